@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the three configurations: Windows x86_64 (run and tested under wine), Windows i686
+# (built and checked; 32-bit programs cannot run here) and the host (portable code, unit
+# tests, fuzzing, benchmarks).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+configure() {  # dir, extra args
+  local dir=$1; shift
+  [ -f "$root/build/$dir/build.ninja" ] || cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@" >/dev/null
+}
+configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+configure host
+for dir in ${BRASKLET_BUILDS:-win64 win32 host}; do
+  cmake --build "$root/build/$dir" -j "$jobs"
+done

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: host unit tests, the Windows tests under wine on a
+# virtual display, and the checks of the i686 build's files.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+"$root/scripts/wine-prefix.sh"
+
+xvfb_pid=""
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
+  done
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  sleep 1
+fi
+cleanup() {
+  WINEPREFIX=$root/build/wineprefix wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+status=0
+for dir in host win32 win64; do
+  echo "== tests: $dir"
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "${BRASKLET_TEST_JOBS:-1}" || status=1
+done
+exit $status

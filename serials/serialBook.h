@@ -1,0 +1,81 @@
+// The serial-number workbook: an Excel 97-2003 (.xls) file whose worksheet "sheet1" lists
+// serial numbers ("序列号") and their burned flags ("标志"), one per row under a header row.
+//
+// Portable: no Windows header here. Texts are UTF-8; paths are UTF-8 (the Windows file layer
+// converts them to UTF-16).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace serials {
+
+// Every failure of the workbook: a clear text in Chinese that names the file and the cause.
+class WorkbookError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown (a WorkbookError) when the workbook file does not exist at all; the window treats
+// "no workbook" differently from a workbook that is there but unusable.
+class WorkbookMissing : public WorkbookError {
+public:
+    using WorkbookError::WorkbookError;
+};
+
+// A flag cell: empty (no record, blank, empty text, error value) is neither free nor burned;
+// the number 1 or the text "1" is burned; anything else is free.
+enum class FlagState { Empty, Burned, Free };
+
+struct SerialRow {
+    std::string serial;  // as text: text cells as stored, numbers in their plain form ("1001")
+    std::string flag;    // the flag as text ("" when empty)
+    FlagState state = FlagState::Empty;
+};
+
+struct SheetStats {
+    std::size_t rows = 0, free = 0, burned = 0, empty = 0;
+};
+
+// sheet1's rows, in the sheet's own order, read from a workbook on disk.
+class SerialSheet {
+public:
+    static SerialSheet read(const std::string& path);            // throws WorkbookError
+    static SerialSheet parse(std::string_view fileBytes, const std::string& nameForErrors);
+
+    // The first row whose flag is free; nullopt when none (not an error).
+    std::optional<std::string> firstFree() const;
+    // The flag text of the first row holding `serial`; nullopt when no row holds it.
+    std::optional<std::string> flagOf(std::string_view serial) const;
+    SheetStats stats() const;
+    const std::vector<SerialRow>& rows() const { return rows_; }
+
+private:
+    std::vector<SerialRow> rows_;
+};
+
+// Sets the flag of every row holding `serial` to 1 and replaces the workbook in one step.
+// Returns the number of rows marked; 0 leaves the file untouched. Throws WorkbookError
+// (naming the serial, the file and the cause) when the file cannot be read or replaced;
+// the workbook on disk is then the old one, whole.
+std::size_t markSerialBurned(const std::string& path, std::string_view serial);
+
+// An exclusive lock on a workbook that every console (and serialbook) respects, held from
+// construction to destruction. Throws WorkbookError when another holder has it; never waits.
+class WorkbookLock {
+public:
+    explicit WorkbookLock(const std::string& workbookPath);
+    ~WorkbookLock();
+    WorkbookLock(const WorkbookLock&) = delete;
+    WorkbookLock& operator=(const WorkbookLock&) = delete;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace serials
