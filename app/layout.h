@@ -1,0 +1,30 @@
+// The main window's fixed layout as one table: every control with its kind, parent, place,
+// caption and click handler. The window is built from it and the layout tests check it.
+#pragma once
+
+#include <span>
+
+#include "controlIds.h"
+#include "form.h"
+
+enum class ControlKind { GroupBox, Label, Button, Toggle, Edit, Memo, ComboBox, SpinEdit, Radio, StatusBar };
+
+// Docked areas take their place from the window's client area.
+enum class Dock { None, Top, Fill, Bottom };
+
+struct ControlSpec {
+    ControlId id;
+    const char* name;  // the designer name
+    ControlKind kind;
+    ControlId parent;  // NoControl: the window itself
+    int x, y, width, height;  // labels size themselves; docked areas follow the window
+    const wchar_t* caption;
+    void (TForm1::*click)() = nullptr;
+    Dock dock = Dock::None;
+    bool readOnly = false;
+    int maxLength = 0;
+};
+
+// In creation order, which is also the keyboard order.
+std::span<const ControlSpec> layoutTable();
+const ControlSpec* findControl(ControlId id);

@@ -1,0 +1,11 @@
+// The recording file's name: the local date and time of the start click as 14 digits
+// (yyyymmddhhnnss) and ".mp3". Portable.
+#pragma once
+
+#include <string>
+
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+
+std::string recordingFileName(const LocalTime& at);
