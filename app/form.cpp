@@ -119,21 +119,24 @@ void TForm1::Button1Click() {
 
 // ---- Control state -----------------------------------------------------------------------
 
+namespace {
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK matchControl(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ControlSearch*>(param);
+    if (GetDlgCtrlID(child) != search->id) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+}  // namespace
+
+// Controls sit inside group boxes, so look through the whole tree.
 HWND TForm1::Item(ControlId id) const {
-    // Controls sit inside group boxes, so look through the whole tree.
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        handle_,
-        [](HWND child, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (GetDlgCtrlID(child) != s->id) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ControlSearch search{id, nullptr};
+    EnumChildWindows(handle_, matchControl, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

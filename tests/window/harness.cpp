@@ -1,0 +1,153 @@
+#include "harness.h"
+
+#include <sstream>
+
+#include "device/usbdll.h"
+
+void ScriptedDialogs::showMessage(const std::wstring& text) {
+    shown.push_back(L"message: " + text);
+    if (onMessage) onMessage();
+}
+
+void ScriptedDialogs::showError(const std::wstring& text) { shown.push_back(L"error: " + text); }
+
+bool ScriptedDialogs::openWorkbook(HWND, std::wstring& fileName) {
+    if (fileAnswers.empty()) throw std::logic_error("the test did not expect a file dialog");
+    const auto answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (!answer) return false;
+    fileName = *answer;
+    return true;
+}
+
+std::string LibraryCall::line() const {
+    std::string s = op;
+    for (const auto& a : args) s += " " + a;
+    return s;
+}
+
+namespace sim {
+namespace {
+
+template <typename Function>
+Function exported(const char* name) {
+    auto address = GetProcAddress(GetModuleHandleW(L"usbdll.dll"), name);
+    if (!address) throw std::runtime_error(std::string("the simulated library lacks ") + name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+}
+
+using NoArgs = int32_t(__stdcall*)();
+using TextArg = int32_t(__stdcall*)(const char*);
+using IntArg = int32_t(__stdcall*)(int32_t);
+
+}  // namespace
+
+void reset() { exported<NoArgs>("SimResetState")(); clearResults(); clearLog(); }
+void clearLog() { exported<NoArgs>("SimClearLog")(); }
+void ring(const char* caller) { exported<TextArg>("SimRing")(caller); }
+void keyDigit(int32_t lParam) { exported<IntArg>("SimKeyDigit")(lParam); }
+void liftHandset() { exported<NoArgs>("SimLiftHandset")(); }
+void replaceHandset() { exported<NoArgs>("SimReplaceHandset")(); }
+void unplug() { exported<NoArgs>("SimUnplug")(); }
+void plug() { exported<NoArgs>("SimPlug")(); }
+void setResult(const char* op, int32_t result) {
+    exported<int32_t(__stdcall*)(const char*, int32_t)>("SimSetResult")(op, result);
+}
+void clearResults() { exported<NoArgs>("SimClearResults")(); }
+bool hasExport(const char* name) { return GetProcAddress(GetModuleHandleW(L"usbdll.dll"), name) != nullptr; }
+
+static std::string bufferedText(const char* exportName) {
+    auto copy = exported<int32_t(__stdcall*)(char*, int32_t)>(exportName);
+    char probe[1];
+    std::string text(static_cast<std::size_t>(copy(probe, 1)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(copy(text.data(), static_cast<int32_t>(text.size()))));
+    return text;
+}
+
+std::vector<LibraryCall> calls() {
+    std::vector<LibraryCall> result;
+    std::istringstream lines(bufferedText("SimCallLog"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        LibraryCall call;
+        std::string field;
+        std::getline(fields, field, '\t');
+        call.ms = std::stod(field);
+        std::getline(fields, call.op, '\t');
+        while (std::getline(fields, field, '\t')) call.args.push_back(field);
+        result.push_back(call);
+    }
+    return result;
+}
+
+std::vector<std::string> callLines() {
+    std::vector<std::string> lines;
+    for (const auto& c : calls()) lines.push_back(c.line());
+    return lines;
+}
+
+std::string state(const std::string& key) {
+    std::istringstream lines(bufferedText("SimState"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return {};
+}
+
+}  // namespace sim
+
+void WindowTest::SetUp() {
+    sim::reset();
+    form = std::make_unique<TForm1>(dialogs, [this] { return now; });
+    ASSERT_TRUE(form->Create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
+    // The phone reports connected once the window is bound.
+    ASSERT_TRUE(pumpUntil([&] { return tag(Button1) == TForm1::ToggleOn; }));
+    pump(50);
+    sim::clearLog();
+}
+
+void WindowTest::TearDown() {
+    if (form && form->Handle()) DestroyWindow(form->Handle());
+    pump(10);
+    UnBindWindow();
+    form.reset();
+}
+
+void WindowTest::pump(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+bool WindowTest::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        pump(5);
+    }
+    return true;
+}
+
+void WindowTest::click(ControlId id) {
+    SendMessageW(form->Item(id), BM_CLICK, 0, 0);
+    pump(30);
+}
+
+LRESULT WindowTest::send(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return SendMessageW(form->Handle(), msg, wParam, lParam);
+}
+
+std::string utf8(const std::wstring& text) { return narrow(text); }
+
+double unixMs() {
+    FILETIME ft;
+    GetSystemTimePreciseAsFileTime(&ft);
+    const auto ticks = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return ticks / 10000.0 - 11644473600000.0;
+}
