@@ -1,0 +1,33 @@
+// The phone panel: the person's side of the phone. Shows the state live and lets a person ring,
+// press keys, lift or replace the handset, mute, and unplug or plug the cable; each action goes
+// through the phone like the real one, so the console hears it as the driver would report it.
+// Created by the driver thread, hidden unless USBDLL_SIM_PANEL is 1.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "handles.h"
+
+namespace sim {
+
+class Phone;
+struct PhoneSnapshot;
+
+class Panel {
+ public:
+  Panel(Phone& phone, HINSTANCE instance);
+  void show(const PhoneSnapshot& snapshot);
+
+ private:
+  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void act(int controlId);
+  void setText(int controlId, const std::wstring& text);
+
+  Phone& phone_;
+  UniqueFont font_;
+  UniqueWindow window_;
+};
+
+}  // namespace sim

@@ -1,0 +1,84 @@
+// The phone's behaviour and the driver's bookkeeping, without threads: the state, the window
+// that reports go to, the reports waiting for the driver thread, forced results and the call
+// log. Phone (phone.h) guards one instance with its mutex.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "callLog.h"
+#include "phoneState.h"
+
+namespace sim {
+
+inline constexpr UINT WM_PHONE_CONNECTED = WM_USER + 701;
+inline constexpr UINT WM_PHONE_DISCONNECTED = WM_USER + 702;
+inline constexpr UINT WM_PHONE_OFFHOOK = WM_USER + 703;
+inline constexpr UINT WM_PHONE_ONHOOK = WM_USER + 704;
+inline constexpr UINT WM_PHONE_CALLER = WM_USER + 705;
+inline constexpr UINT WM_PHONE_DIGIT = WM_USER + 707;
+inline constexpr UINT WM_PHONE_MUTE = WM_USER + 709;
+inline constexpr WPARAM DevNodesChanged = 7;  // DBT_DEVNODES_CHANGED
+
+inline constexpr int AutoAnswerRings = 2;  // automatic answering picks up after this many rings
+inline constexpr int RingsBeforeGivingUp = 6;
+
+struct Report {
+  HWND target;
+  UINT message;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  std::optional<std::string> callerText;  // WM_PHONE_CALLER: sent as a pointer in lParam
+};
+
+class PhoneCore {
+ public:
+  PhoneState state;
+  CallLog log;
+
+  // Results forced by the tests, by operation name.
+  std::optional<int32_t> forcedResult(std::string_view operation) const;
+  void forceResult(std::string_view operation, int32_t result) { forced_[std::string(operation)] = result; }
+  void clearForcedResults() { forced_.clear(); }
+
+  // The host side: which window hears the phone.
+  int32_t bindWindow(HWND window);
+  void unbindWindow() { bound_ = false; }
+
+  // The phone and its user.
+  void setHook(bool offHook);
+  void setMute(int32_t flag);
+  void ring(const char* caller);
+  void ringTick();  // every ring interval while ringing
+  void pressKey(int32_t codeUnit);
+  bool plug();
+  bool unplug();
+  int32_t startRecording(const char* fileName);
+  int32_t stopRecording();
+  void reset();
+
+  // For the driver thread.
+  std::optional<Report> takeReport();
+  bool hasReports() const { return !reports_.empty(); }
+  unsigned ringGeneration() const { return ringGeneration_; }  // changes when a ring starts or ends
+
+ private:
+  void report(UINT message, LPARAM lParam = 0, std::optional<std::string> callerText = std::nullopt);
+  void stopRinging();
+
+  std::map<std::string, int32_t, std::less<>> forced_;
+  HWND window_ = nullptr;  // the last window bound, kept for BindWindow(0) and device changes
+  bool bound_ = false;
+  std::deque<Report> reports_;
+  unsigned ringGeneration_ = 0;
+  std::chrono::steady_clock::time_point recordingStart_;
+};
+
+}  // namespace sim
