@@ -184,6 +184,14 @@ void TForm1::BuildControls() {
             for (const wchar_t* item : {L"", L"0", L"9"})
                 SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
             SendMessageW(control, CB_SETCURSEL, 0, 0);
+            // Its closed height follows the selection field's; bring it to the layout's.
+            for (int field = c.height - 6, step = 0; step < 4; ++step) {
+                RECT r{};
+                GetWindowRect(control, &r);
+                if (r.bottom - r.top == c.height) break;
+                field += c.height - (r.bottom - r.top);
+                SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+            }
             break;
         case K::SpinEdit: {
             HWND buttons = CreateWindowExW(0, UPDOWN_CLASSW, nullptr,

@@ -50,9 +50,8 @@ TEST_F(CommandTest, MuteSwitchFollowsTheReportedState) {
 
 TEST_F(CommandTest, HookButtonChoosesByTheReportedState) {
     // Off hook at start: two clicks with no report in between both take the phone off hook.
-    click(Button2);
-    click(Button2);
-    pump(100);
+    clickWithoutPumping(Button2);
+    clickWithoutPumping(Button2);
     EXPECT_EQ(sim::callLines(), (std::vector<std::string>{"OffHookCtrl 0", "OffHookCtrl 0"}));
     // The library's report, not the click, turns the button.
     ASSERT_TRUE(pumpUntil([&] { return text(Button2) == L"挂机"; }));
@@ -61,10 +60,10 @@ TEST_F(CommandTest, HookButtonChoosesByTheReportedState) {
     ASSERT_TRUE(pumpUntil([&] { return text(Button2) == L"摘机"; }));
     send(phone_message::OffHook);
     sim::clearLog();
-    click(Button2);
-    click(Button2);
-    EXPECT_EQ(sim::callLines()[0], "HangUpCtrl 0");
-    EXPECT_EQ(sim::callLines()[1], "HangUpCtrl 0");
+    clickWithoutPumping(Button2);
+    clickWithoutPumping(Button2);
+    EXPECT_EQ(sim::callLines(), (std::vector<std::string>{"HangUpCtrl 0", "HangUpCtrl 0"}));
+    pump(100);
     // Button20 takes the phone off hook whatever the state.
     send(phone_message::OffHook);
     sim::clearLog();

@@ -97,19 +97,23 @@ std::string state(const std::string& key) {
 
 void WindowTest::SetUp() {
     sim::reset();
+    if (!phonePluggedIn) sim::unplug();
     form = std::make_unique<TForm1>(dialogs, [this] { return now; });
     ASSERT_TRUE(form->Create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
     // The phone reports connected once the window is bound.
-    ASSERT_TRUE(pumpUntil([&] { return tag(Button1) == TForm1::ToggleOn; }));
+    if (phonePluggedIn) {
+        ASSERT_TRUE(pumpUntil([&] { return tag(Button1) == TForm1::ToggleOn; }));
+    }
     pump(50);
     sim::clearLog();
 }
 
 void WindowTest::TearDown() {
-    if (form && form->Handle()) DestroyWindow(form->Handle());
-    pump(10);
     UnBindWindow();
-    form.reset();
+    // Destroying or hiding a window costs wine about two seconds; the test's windows stay
+    // until the process ends.
+    static std::vector<std::unique_ptr<TForm1>> retired;
+    retired.push_back(std::move(form));
 }
 
 void WindowTest::pump(int ms) {
@@ -135,9 +139,11 @@ bool WindowTest::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 void WindowTest::click(ControlId id) {
-    SendMessageW(form->Item(id), BM_CLICK, 0, 0);
+    clickWithoutPumping(id);
     pump(30);
 }
+
+void WindowTest::clickWithoutPumping(ControlId id) { SendMessageW(form->Item(id), BM_CLICK, 0, 0); }
 
 LRESULT WindowTest::send(UINT msg, WPARAM wParam, LPARAM lParam) {
     return SendMessageW(form->Handle(), msg, wParam, lParam);

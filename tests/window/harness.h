@@ -64,10 +64,12 @@ protected:
     void pump(int ms = 50);
     bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
     void click(ControlId id);
+    void clickWithoutPumping(ControlId id);  // no report of the library's comes in between
     std::wstring text(ControlId id) const { return form->Text(id); }
     int tag(ControlId id) const { return form->Tag(id); }
     LRESULT send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
+    bool phonePluggedIn = true;  // else the window starts as it would without the phone
     ScriptedDialogs dialogs;
     LocalTime now{2026, 12, 15, 9, 30, 5};
     std::unique_ptr<TForm1> form;

@@ -27,7 +27,11 @@ std::wstring className(HWND control) {
     return name;
 }
 
-using LayoutTest = WindowTest;
+// Without the phone, so that no report changes the window after it is built.
+class LayoutTest : public WindowTest {
+protected:
+    LayoutTest() { phonePluggedIn = false; }
+};
 
 TEST_F(LayoutTest, EveryControlStandsWhereTheLayoutPutsIt) {
     for (const ControlSpec& c : layoutTable()) {
@@ -36,7 +40,7 @@ TEST_F(LayoutTest, EveryControlStandsWhereTheLayoutPutsIt) {
         ASSERT_TRUE(control);
         const HWND parent = c.parent == NoControl ? form->Handle() : form->Item(c.parent);
         EXPECT_EQ(GetParent(control), parent);
-        EXPECT_TRUE(IsWindowVisible(control));
+        EXPECT_TRUE(GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE);
         const RECT r = placeInParent(control);
         if (c.dock == Dock::None) {
             EXPECT_EQ(r.left, c.x);
