@@ -56,4 +56,6 @@ void SimTest::TearDown() {
   UnBindWindow();
   SimWaitIdle(5000);
   console.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(stateFolder), ignored);
 }
