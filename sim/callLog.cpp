@@ -20,7 +20,8 @@ LogArg LogArg::text(const char* text) { return LogArg(text ? quoteText(text) : "
 
 LogArg LogArg::buffer() { return LogArg("buffer"); }
 
-int64_t unixTimeMs() {
+// Milliseconds since 1970 from the precise system clock, comparable across processes.
+static int64_t unixTimeMs() {
   FILETIME now;
   GetSystemTimePreciseAsFileTime(&now);
   ULARGE_INTEGER ticks{{now.dwLowDateTime, now.dwHighDateTime}};

@@ -37,7 +37,4 @@ class CallLog {
   std::string text_;
 };
 
-// Milliseconds since 1970 at sub-millisecond precision, comparable across processes.
-int64_t unixTimeMs();
-
 }  // namespace sim

@@ -23,11 +23,6 @@ using UniqueFont = UniqueHandleOf<HFONT, DeleteObject>;
 using UniqueWindow = UniqueHandleOf<HWND, DestroyWindow>;
 
 // Files: CreateFile reports failure as INVALID_HANDLE_VALUE, not null.
-struct FileCloser {
-  void operator()(HANDLE h) const noexcept {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
 class UniqueFile {
  public:
   explicit UniqueFile(HANDLE h) : handle_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
@@ -35,7 +30,7 @@ class UniqueFile {
   HANDLE get() const { return handle_.get(); }
 
  private:
-  std::unique_ptr<void, HandleCloser<HANDLE, CloseHandle>> handle_;
+  UniqueHandle handle_;
 };
 
 }  // namespace sim

@@ -12,7 +12,7 @@ namespace {
 
 namespace id = panel_id;
 
-constexpr int PanelWidth = 320, PanelHeight = 524;
+constexpr int PanelWidth = 320, PanelHeight = 560;
 constexpr int PanelX = 203 + 905 + 8, PanelY = 166;  // beside the console's window
 constexpr std::string_view KeypadKeys = "123456789*0#";
 
@@ -27,14 +27,14 @@ struct ControlSpec {
 constexpr DWORD Button = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr ControlSpec Controls[] = {
     {L"STATIC", id::Headline, L"", 10, 10, 300, 22, SS_LEFT},
-    {L"EDIT", id::State, L"", 10, 36, 300, 300,
+    {L"EDIT", id::State, L"", 10, 36, 300, 336,
      ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER},
-    {L"STATIC", 0, L"Caller:", 10, 349, 50, 20, SS_LEFT},
-    {L"EDIT", id::Caller, L"", 62, 346, 160, 24, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {L"BUTTON", id::Ring, L"Ring", 228, 345, 82, 26, Button},
-    {L"BUTTON", id::Hook, L"Lift handset", 214, 382, 96, 30, Button},
-    {L"BUTTON", id::Mute, L"Mute", 214, 416, 96, 30, Button},
-    {L"BUTTON", id::Cable, L"Unplug", 214, 450, 96, 30, Button},
+    {L"STATIC", 0, L"Caller:", 10, 385, 50, 20, SS_LEFT},
+    {L"EDIT", id::Caller, L"", 62, 382, 160, 24, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    {L"BUTTON", id::Ring, L"Ring", 228, 381, 82, 26, Button},
+    {L"BUTTON", id::Hook, L"Lift handset", 214, 418, 96, 30, Button},
+    {L"BUTTON", id::Mute, L"Mute", 214, 452, 96, 30, Button},
+    {L"BUTTON", id::Cable, L"Unplug", 214, 486, 96, 30, Button},
 };
 
 std::wstring fromAnsi(std::string_view text) {
@@ -106,7 +106,7 @@ Panel::Panel(Phone& phone, HINSTANCE instance)
   for (size_t i = 0; i < KeypadKeys.size(); ++i) {
     wchar_t caption[2] = {static_cast<wchar_t>(KeypadKeys[i]), 0};
     int column = static_cast<int>(i % 3), row = static_cast<int>(i / 3);
-    add({L"BUTTON", id::keyId(KeypadKeys[i]), caption, 10 + column * 66, 382 + row * 34, 60, 30, Button});
+    add({L"BUTTON", id::keyId(KeypadKeys[i]), caption, 10 + column * 66, 418 + row * 34, 60, 30, Button});
   }
 
   wchar_t visible[4] = {};
