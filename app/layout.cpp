@@ -109,9 +109,16 @@ WindowClass classOf(const ControlSpec& c) {
     return {WC_STATICW, child, 0};
 }
 
-// Controls inside a group box report to the group box; the window handles them all.
+// Controls inside a group box report to the group box; the window handles them all. A group
+// box also paints its own background, since the window does not paint under its children.
 LRESULT CALLBACK ForwardToForm(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form) {
     switch (msg) {
+    case WM_ERASEBKGND: {
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_CTLCOLORSTATIC:

@@ -7,7 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 configure() {  # dir, extra args
   local dir=$1; shift
-  [ -f "$root/build/$dir/build.ninja" ] || cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@" >/dev/null
+  if [ -f "$root/build/$dir/build.ninja" ]; then
+    cmake "$root/build/$dir" >/dev/null  # picks up folders added since
+  else
+    cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@" >/dev/null
+  fi
 }
 configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"

@@ -1,0 +1,173 @@
+#include "consoleDriver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+struct TopLevelSearch {
+    DWORD pid;
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<TopLevelSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t name[64]{};
+    GetClassNameW(hwnd, name, 64);
+    if (pid != search->pid || wcscmp(name, search->className) != 0 || !IsWindowVisible(hwnd)) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK matchChild(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<ChildSearch*>(param);
+    if (GetDlgCtrlID(hwnd) != search->id) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+std::wstring windowText(HWND hwnd) {
+    wchar_t text[4096]{};
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    return text;
+}
+
+}  // namespace
+
+void pumpFor(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+ConsoleProcess::ConsoleProcess(const std::wstring& exe, const std::wstring& workDir) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &si, &info_))
+        throw std::runtime_error("cannot start the console");
+}
+
+ConsoleProcess::~ConsoleProcess() {
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 5000);
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+HWND ConsoleProcess::topLevel(const wchar_t* className, int timeoutMs) {
+    HWND found = nullptr;
+    waitFor([&] {
+        TopLevelSearch search{info_.dwProcessId, className, nullptr};
+        EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));
+        found = search.found;
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
+HWND ConsoleProcess::window(int timeoutMs) {
+    if (!window_) window_ = topLevel(L"TForm1", timeoutMs);
+    return window_;
+}
+
+HWND ConsoleProcess::control(int id) {
+    ChildSearch search{id, nullptr};
+    EnumChildWindows(window(), matchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring ConsoleProcess::text(int id) { return windowText(control(id)); }
+
+void ConsoleProcess::setText(int id, const std::wstring& text) {
+    SendMessageW(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void ConsoleProcess::click(int id) { PostMessageW(control(id), BM_CLICK, 0, 0); }
+
+bool ConsoleProcess::waitFor(const std::function<bool()>& done, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        pumpFor(20);
+    }
+    return true;
+}
+
+std::optional<MessageBoxSeen> ConsoleProcess::answerMessageBox(int timeoutMs) {
+    HWND box = topLevel(L"#32770", timeoutMs);
+    if (!box) return std::nullopt;
+    MessageBoxSeen seen;
+    seen.title = windowText(box);
+    seen.text = windowText(GetDlgItem(box, 0xFFFF));
+    // The icon sits in a static of its own (id 0x14) when there is one.
+    HWND icon = GetDlgItem(box, 0x14);
+    seen.errorIcon = icon && IsWindowVisible(icon) && SendMessageW(icon, STM_GETICON, 0, 0) != 0;
+    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    waitFor([&] { return !IsWindow(box); }, 5000);
+    return seen;
+}
+
+bool ConsoleProcess::answerFileDialog(const std::optional<std::wstring>& fileName, int timeoutMs) {
+    HWND dialog = topLevel(L"#32770", timeoutMs);
+    if (!dialog) return false;
+    if (fileName) {
+        // The file name field: an edit inside the combo box cmb13, or edt1 in older dialogs.
+        HWND combo = GetDlgItem(dialog, 0x47C);
+        HWND edit = combo ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : GetDlgItem(dialog, 0x480);
+        if (!edit) edit = combo;
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fileName->c_str()));
+        PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    } else {
+        PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    }
+    return waitFor([&] { return !IsWindow(dialog); }, 5000);
+}
+
+void ConsoleProcess::close() { PostMessageW(window(), WM_CLOSE, 0, 0); }
+
+std::optional<DWORD> ConsoleProcess::waitExit(int timeoutMs) {
+    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+std::wstring folderOfThisProgram() {
+    wchar_t path[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+std::wstring environment(const wchar_t* name) {
+    wchar_t value[MAX_PATH]{};
+    GetEnvironmentVariableW(name, value, MAX_PATH);
+    return value;
+}
+
+std::vector<std::vector<std::string>> simLogFile() {
+    std::ifstream file(std::filesystem::path(environment(L"USBDLL_SIM_DIR") + L"\\usbdll-sim.log"));
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(file, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        lines.push_back(fields);
+    }
+    return lines;
+}

@@ -1,0 +1,53 @@
+// Drives a real Brasklet.exe from another process, as an operator would: finds its window and
+// controls, clicks, reads texts, and answers its message boxes and file dialog.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct MessageBoxSeen {
+    std::wstring title, text;
+    bool errorIcon = false;
+};
+
+class ConsoleProcess {
+public:
+    // Starts `exe` with `workDir` as its current folder; the environment is this process's.
+    ConsoleProcess(const std::wstring& exe, const std::wstring& workDir);
+    ~ConsoleProcess();
+    ConsoleProcess(const ConsoleProcess&) = delete;
+    ConsoleProcess& operator=(const ConsoleProcess&) = delete;
+
+    HWND window(int timeoutMs = 15000);  // the TForm1 window, once it is there
+    HWND control(int id);
+    std::wstring text(int id);
+    void setText(int id, const std::wstring& text);
+    void click(int id);  // posted: the console may open a modal box meanwhile
+    bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+
+    // The next message box the console shows, answered with OK.
+    std::optional<MessageBoxSeen> answerMessageBox(int timeoutMs = 10000);
+    // Answers the open-file dialog with a file name, or cancels it.
+    bool answerFileDialog(const std::optional<std::wstring>& fileName, int timeoutMs = 10000);
+
+    void close();  // as the close box does
+    std::optional<DWORD> waitExit(int timeoutMs = 15000);
+    DWORD processId() const { return info_.dwProcessId; }
+
+private:
+    HWND topLevel(const wchar_t* className, int timeoutMs);
+    PROCESS_INFORMATION info_{};
+    HWND window_ = nullptr;
+};
+
+// Pumps this thread's messages for `ms`.
+void pumpFor(int ms);
+std::wstring folderOfThisProgram();
+std::wstring environment(const wchar_t* name);
+// The simulated library's log file lines (state folder USBDLL_SIM_DIR), fields split on tabs.
+std::vector<std::vector<std::string>> simLogFile();
