@@ -97,7 +97,7 @@ private:
             }
             case rt::MulRk: {
                 std::string body(r.body);
-                put32(body, 6 + 6 * c.slot + 2, kRkOne);
+                put32(body, 6 + 6 * c.slot, kRkOne);
                 edit_.replace(c.record, makeRecord(rt::MulRk, body));
                 return;
             }
@@ -200,7 +200,7 @@ private:
 // The new file must read back with the same rows, the serial's flags burned and every other
 // flag as it was, and with every worksheet where the sheet list says it is.
 void verify(const std::string& file, const SerialTable& before, std::string_view serial) {
-    const auto bad = [](const char* what) { throw MarkVerifyFailed(what); };
+    const auto bad = [](const std::string& what) { throw MarkVerifyFailed(what); };
     try {
         WorkbookFile wb(file);
         const SerialTable after = readSerialTable(wb.records);
@@ -211,7 +211,8 @@ void verify(const std::string& file, const SerialTable& before, std::string_view
             const CellValue was = before.flagOf(before.rows[i]), now = after.flagOf(after.rows[i]);
             if (s == serial ? flagState(now) != FlagState::Burned
                             : plainText(now) != plainText(was) || flagState(now) != flagState(was)) {
-                bad("flag changed");
+                bad("flag of row " + std::to_string(before.rows[i].row) + " changed: " + plainText(was) + " -> " +
+                    plainText(now));
             }
         }
         if (after.globals.sheets.size() != before.globals.sheets.size()) bad("sheet list changed");
