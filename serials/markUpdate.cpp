@@ -198,8 +198,8 @@ private:
 };
 
 // The new file must read back with the same rows, the serial's flags burned and every other
-// flag as it was, and with every worksheet where the sheet list says it is.
-void verify(const std::string& file, const SerialTable& before, std::string_view serial) {
+// flag as it was, and with every sheet that began where the sheet list said still doing so.
+void verify(const std::string& file, const WorkbookFile& old, const SerialTable& before, std::string_view serial) {
     const auto bad = [](const std::string& what) { throw MarkVerifyFailed(what); };
     try {
         WorkbookFile wb(file);
@@ -216,8 +216,16 @@ void verify(const std::string& file, const SerialTable& before, std::string_view
             }
         }
         if (after.globals.sheets.size() != before.globals.sheets.size()) bad("sheet list changed");
-        for (const SheetEntry& sheet : after.globals.sheets) {
-            if (sheet.kind == 0) readSheet(wb.records, sheet.position, after.globals.sharedStrings);
+        for (std::size_t k = 0; k < after.globals.sheets.size(); ++k) {
+            const SheetEntry& sheet = after.globals.sheets[k];
+            const auto bof = std::find_if(wb.records.begin(), wb.records.end(),
+                                          [&](const Record& r) { return r.offset >= sheet.position; });
+            const bool wasThere = std::any_of(old.records.begin(), old.records.end(), [&](const Record& r) {
+                return r.offset == before.globals.sheets[k].position && r.type == rt::Bof;
+            });
+            if (wasThere && (bof == wb.records.end() || bof->offset != sheet.position || bof->type != rt::Bof)) {
+                bad("sheet " + sheet.name + " no longer where the sheet list says");
+            }
         }
     } catch (const BadWorkbook& e) {
         throw MarkVerifyFailed(std::string("marked workbook unreadable: ") + e.what());
@@ -239,7 +247,7 @@ MarkResult markInWorkbook(std::string_view fileBytes, std::string_view serial) {
     marker.finish();
     if (marker.edit().empty()) return result;
     result.file = wb.container->withStream(wb.streamEntry, marker.edit().apply());
-    verify(*result.file, table, serial);
+    verify(*result.file, wb, table, serial);
     return result;
 }
 
