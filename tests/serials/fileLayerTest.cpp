@@ -74,6 +74,7 @@ TEST(Replace, MissingAndReadOnlyWorkbooksAreClearErrorsAndStayUntouched) {
               "序列号“SN-2”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + readOnly + "”是只读的，无法写入");
     EXPECT_TRUE(testfiles::readFile(readOnly) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});
+    EXPECT_EQ(serials::markSerialBurned(readOnly, "无此序列号"), 0u);  // nothing to write: no error
     fs::permissions(testfiles::toPath(readOnly), fs::perms::owner_all);
 }
 
