@@ -66,6 +66,8 @@ public:
     void Button8Click();
     void Button7Click();
     void LoadNextSerial();
+    std::optional<std::string> ReadSerialFlag(const std::string& serial);  // nullopt: no row holds it
+    std::size_t MarkSerialBurned(const std::string& serial);
 
     // Control state, as the handlers read and write it.
     int Tag(ControlId id) const;
