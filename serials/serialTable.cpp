@@ -29,7 +29,6 @@ SerialTable readSerialTable(const std::vector<Record>& records) {
     t.globals = readGlobals(records);
     const auto sheet = std::find_if(t.globals.sheets.begin(), t.globals.sheets.end(), isSheet1);
     if (sheet == t.globals.sheets.end()) throw BadWorkbook(texts::noSheet1);
-    t.sheetIndex = static_cast<std::size_t>(sheet - t.globals.sheets.begin());
     t.sheet = readSheet(records, sheet->position, t.globals.sharedStrings);
     const std::vector<Cell>& cells = t.sheet.cells;
 

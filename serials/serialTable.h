@@ -24,7 +24,6 @@ struct SerialTable {
     };
 
     WorkbookGlobals globals;
-    std::size_t sheetIndex = 0;  // into globals.sheets
     SheetContent sheet;
     std::uint16_t headerRow = 0, serialCol = 0, flagCol = 0;
     // Rows below the header whose serial cell is not empty, in the sheet's order. Rows without

@@ -42,7 +42,7 @@ public:
                 ++last;
             }
         };
-        const auto add = [&](std::size_t col, std::size_t xfAt, CellValue v, std::size_t slot = 0, bool formula = false) {
+        const auto add = [&](std::size_t col, std::size_t xfAt, CellValue v, std::size_t slot = 0) {
             Cell c;
             c.row = le16(r.body, 0);
             c.col = static_cast<std::uint16_t>(col);
@@ -51,7 +51,6 @@ public:
             c.record = i;
             c.slot = slot;
             c.lastOfGroup = last;
-            c.formula = formula;
             sheet.cells.push_back(std::move(c));
         };
         switch (r.type) {
@@ -112,7 +111,7 @@ public:
             case rt::Formula:
                 need(r, 20);
                 groupEnd(true);
-                add(le16(r.body, 2), 4, formulaResult(r, i, last), 0, true);
+                add(le16(r.body, 2), 4, formulaResult(r, i, last));
                 break;
             default: break;
         }
@@ -154,11 +153,10 @@ SheetContent readSheet(const std::vector<Record>& records, std::uint32_t positio
         fail("工作表的位置无效");
     }
     SheetContent sheet;
-    sheet.bof = static_cast<std::size_t>(bof - records.begin());
+    const auto first = static_cast<std::size_t>(bof - records.begin()) + 1;
     SheetReader reader(records, sharedStrings);
     int depth = 1;  // charts embedded in the sheet bring their own BOF ... EOF
-    std::size_t i = sheet.bof + 1;
-    for (; i < records.size() && depth > 0; ++i) {
+    for (std::size_t i = first; i < records.size() && depth > 0; ++i) {
         const Record& r = records[i];
         if (r.type == rt::Bof) ++depth;
         if (r.type == rt::Eof) --depth;
@@ -173,7 +171,6 @@ SheetContent readSheet(const std::vector<Record>& records, std::uint32_t positio
             reader.cellRecord(i, sheet);
         }
     }
-    sheet.end = i;
     return sheet;
 }
 

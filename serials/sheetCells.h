@@ -18,12 +18,10 @@ struct Cell {
     std::size_t record = 0;    // index of its record
     std::size_t slot = 0;      // its place within a MULRK or MULBLANK record
     std::size_t lastOfGroup = 0;  // the record that ends its group (a formula's STRING, SHRFMLA, ...)
-    bool formula = false;
 };
 
 struct SheetContent {
-    std::size_t bof = 0, end = 0;  // its BOF record and one past its EOF record
-    std::vector<Cell> cells;       // in stream order
+    std::vector<Cell> cells;  // in stream order
     std::vector<std::size_t> rowRecords;
     std::size_t dimensions = SIZE_MAX;
 };

@@ -12,12 +12,11 @@ constexpr std::uint16_t kBiff8 = 0x0600, kGlobals = 0x0005;
 
 [[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
 
-SheetEntry boundSheet(const Record& r, std::size_t index) {
+SheetEntry boundSheet(const Record& r) {
     if (r.body.size() < 8) fail("工作表列表无效");
     SheetEntry sheet;
     sheet.position = le32(r.body, 0);
     sheet.kind = static_cast<std::uint8_t>(r.body[5]);
-    sheet.record = index;
     // A ShortXLUnicodeString: 8-bit count, option byte, characters.
     const std::size_t count = static_cast<unsigned char>(r.body[6]);
     const bool wide = r.body[7] & 0x01;
@@ -61,7 +60,7 @@ WorkbookGlobals readGlobals(const std::vector<Record>& records) {
     for (std::size_t i = 1; i < records.size() && records[i].type != rt::Eof; ++i) {
         switch (records[i].type) {
             case rt::FilePass: throw BadWorkbook(texts::encrypted);
-            case rt::BoundSheet: globals.sheets.push_back(boundSheet(records[i], i)); break;
+            case rt::BoundSheet: globals.sheets.push_back(boundSheet(records[i])); break;
             case rt::Sst: globals.sharedStrings = sharedStrings(records, i); break;
             default: break;
         }

@@ -14,7 +14,6 @@ struct SheetEntry {
     std::string name;
     std::uint32_t position = 0;  // stream offset of the sheet's BOF
     std::uint8_t kind = 0;       // 0 worksheet, 1 macro sheet, 2 chart, 6 VB module
-    std::size_t record = 0;      // index of its BOUNDSHEET record
 };
 
 struct WorkbookGlobals {
