@@ -1,0 +1,408 @@
+"""Writes the workbook fixtures and their manifest (fixtures.json): each fixture is described
+once, in cells.py's neutral form, and written by xlwt, by LibreOffice (from a flat ODS or a
+CSV) or by restream.py (xlwt's records laid out with INDEX/DBCELL, or with inline LABELs).
+The manifest's expectations come from the description, not from reading the files back.
+
+    /usr/bin/python3 make_fixtures.py [--out DIR]     # default: fixtures/ beside this script
+"""
+import argparse
+import json
+import os
+import shutil
+import struct
+import sys
+import tempfile
+
+import xlwt
+from xlwt.CompoundDoc import XlsDoc
+
+import biff
+import fods
+import lo
+import restream
+from cells import Blank, Bool, Err, Formula, Styled, expectations, serial_text
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERIAL, FLAG = "序列号", "标志"
+
+XLWT_STYLES = {
+    "header": ("font: bold on, name 宋体, height 240; pattern: pattern solid, fore_colour gray25;"
+               " borders: left thin, right thin, top thin, bottom thin", "General"),
+    "serial": ("font: colour dark_red; borders: bottom thin, bottom_colour blue", "0000000"),
+    "flag": ("font: italic on; pattern: pattern solid, fore_colour yellow;"
+             " borders: left thin, right thin, top thin, bottom thin", "General"),
+    "money": ("font: colour green", "#,##0.00"),
+    "date": ("pattern: pattern solid, fore_colour light_green", "YYYY-MM-DD"),
+    "note": ("alignment: wrap on; font: height 180; borders: left double, left_colour red", "General"),
+}
+ERROR_CODES = {"#N/A": 0x2A, "#DIV/0!": 0x07}
+
+
+def sheet(name, rows, **opts):
+    return {"name": name, "rows": rows, "opts": opts}
+
+
+def header(*names, style=None):
+    return [Styled(n, style) if style else n for n in names]
+
+
+# ---------------------------------------------------------------------------------------------
+# The fixtures. Each: name, writer, sheets, marks (serials to mark in the checks), covers
+# (record kinds or layout features the file must show), libreoffice (cross-read by LibreOffice
+# after a mark), error (the kind of refusal, for bad inputs).
+
+def x_numbers():
+    rows = [header(SERIAL, FLAG, "型号"),
+            [1001, 1, "T1"], [1002, 1, "T1"], [1003, 1.0, "T2"], [1004, 1, "T2"],
+            [1005, 0, "T3"], [123456789012345, 2.5, "T3"], [1007, 1, "T4"], [12.5, 3, "T4"]]
+    return dict(sheets=[sheet("sheet1", rows)], marks=["1005", "123456789012345", "12.5"],
+                covers=["RK", "MULRK", "NUMBER", "LABELSST"])
+
+
+def x_texts():
+    rows = [header(SERIAL, FLAG),
+            ["SN-0001", "1"], ["SN-0002", "1"], ["甲乙丙-0003", ""], ["DUP-7", "1"], ["DUP-7", "0"],
+            ['引号"SN\'8', "0"], ["DUP-7", ""], ["SN-0009", "是"], ["SN-0010", Blank()]]
+    return dict(sheets=[sheet("sheet1", rows)], marks=["DUP-7", 'SN"8', '引号"SN\'8', "SN-0010"],
+                covers=["LABELSST", "BLANK"])
+
+
+def x_kinds():
+    date = Styled(45000, "date")
+    rows = [header("备注", FLAG, "数量", SERIAL, "日期"),
+            ["a", 1, 5, 2001, date],
+            ["b", Blank(), Blank(), 2002, date],
+            ["c", Blank(), 7, 2003, date],
+            ["d", Bool(True), 1, 2004, date],
+            ["e", Err("#N/A"), 2, 2005, date],
+            ["f", Formula("1+0", None, ""), 3, 2006, date],
+            ["g", 2.718281828, 4, 2007, date],
+            [None, None, 5, 2008, date],
+            ["i", "1", 6, 2009, date],
+            ["j", Bool(False), 7, 2010, date],
+            ["k", Err("#DIV/0!"), 8, 2011, date],
+            ["l", 0, 9, "T-2012", date]]
+    return dict(sheets=[sheet("sheet1", rows)],
+                marks=["2002", "2003", "2004", "2005", "2006", "2008", "2010", "T-2012"],
+                covers=["RK", "MULRK", "NUMBER", "LABELSST", "BLANK", "MULBLANK", "BOOLERR", "FORMULA"])
+
+
+def x_layout():
+    s, f, m = (lambda v: Styled(v, "serial")), (lambda v: Styled(v, "flag")), (lambda v: Styled(v, "money"))
+    rows = [header("编号", SERIAL, "型号", FLAG, "备注", style="header")]
+    flags = [1, 1, 1, 1, 0, 1, 0, 1]
+    for i, flag in enumerate(flags):
+        rows.append([i + 1, s(4100 + i), m(19.5 + i), f(flag), Styled("备注 %d" % i, "note")])
+    rows[3][4] = Styled("合并的备注", "note")
+    rows[4][4] = None
+    summary = [header("项目", "数量", style="header"), ["合计", Styled(8, "money")], ["说明", "见下"], [None, None]]
+    notes = [["第%d条" % i, Styled(45000 + i, "date"), "说明文字 %d" % i] for i in range(40)]
+    return dict(sheets=[sheet("概要", summary, merges=[(2, 3, 1, 1)], widths={0: 3.5}),
+                        sheet("Sheet1", rows, merges=[(3, 4, 4, 4)], widths={0: 1.5, 1: 4.2, 4: 6.0},
+                              heights={0: 1.0}),
+                        sheet("备注", notes, widths={2: 8.0})],
+                marks=["4104", "4100"], covers=["MERGEDCELLS", "COLINFO", "MULRK"], libreoffice=True)
+
+
+def x_all_burned():
+    rows = [header(SERIAL, FLAG), [1, 1], ["B-2", "1"], [3, 1.0], ["B-4", 1]]
+    return dict(sheets=[sheet("SHEET1", rows)], marks=["B-2"], covers=["RK"])
+
+
+def x_header_only():
+    return dict(sheets=[sheet("其他", [["x", "y"], [1, 2]]), sheet("sheet1", [header(SERIAL, FLAG)])],
+                marks=[], covers=["LABELSST"])
+
+
+def x_big_sst():
+    cjk = "长序列号字符串测试数据"
+    rows = [header(SERIAL, FLAG, "说明")]
+    for i in range(1, 421):
+        serial = ("长-%04d-" % i + cjk * (1 + i % 4)) if i % 3 else ("LONG-%04d-" % i + "x" * (30 + i % 50))
+        rows.append([serial, "0" if i in (397, 405, 419) else "1", "说明%d" % i])
+    return dict(sheets=[sheet("sheet1", rows)], marks=[serial_text(rows[397][0]), "STRADDLE"],
+                straddle_prefix="长-",
+                covers=["CONTINUE", "straddling CJK string"])
+
+
+def lo_formulas():
+    rows = [header(SERIAL, "型号", FLAG),
+            [3001, "A", Formula(None, "0+1", 1)],
+            [Formula(None, "1000+2002", 3002), "B", Formula(None, '"1"', "1")],
+            [3003, "C", Formula(None, "1=1", Bool(True))],
+            [Formula(None, '"F-"&"4"', "F-4"), "D", Formula(None, "NA()", Err("#N/A"))],
+            [3005, "E", Formula(None, '""', "")],
+            [3006, "F", Formula(None, "1+1", 2)],
+            ["F-4", "G", 0],
+            [3008, "H", Formula(None, '"0"', "0")],
+            [3009, "I", Formula(None, "1/0", Err("#DIV/0!"))]]
+    return dict(sheets=[sheet("sheet1", rows)], marks=["F-4", "3001", "3002", "3003", "3005", "3009"],
+                covers=["FORMULA", "STRING", "LABELSST"], libreoffice=True)
+
+
+def lo_formatted():
+    s, f = (lambda v: Styled(v, "serial")), (lambda v: Styled(v, "flag"))
+    rows = [header("型号", SERIAL, "日期", FLAG, "备注", style="header")]
+    flags = ["", Blank(), "", Blank(), "0", "否", "0", Blank(), "否", "0"] * 4
+    for i, flag in enumerate(flags):
+        serial = s(5000 + i) if i % 2 else "X-%d" % (5000 + i)
+        rows.append(["型号%d" % (i % 3), serial, Styled(45100 + i, "date"), f(flag) if isinstance(flag, str) else flag,
+                     Styled("备注%d" % i, "note") if i % 5 else None])
+    cover = [header("封面标题", None, None, style="header"), [None, None, None], ["说明", "这是一份", "序列号清单"]]
+    listing = [["清单%d" % i, Styled(i * 1.5, "money"), Styled(45000 + i, "date")] for i in range(80)]
+    return dict(sheets=[sheet("封面", cover, merges=[(0, 1, 0, 2)], notes={(2, 0): "封面的批注"}),
+                        sheet("sheet1", rows, merges=[(2, 3, 4, 4)], widths={0: 2.2, 1: 3.4, 4: 5.5},
+                              heights={0: 0.9}, notes={(1, 0): "第一行批注"}),
+                        sheet("清单", listing, widths={0: 4.0}),
+                        sheet("空白", [])],
+                marks=["5004", "X-5000", "5001"], covers=["MERGEDCELLS", "COLINFO", "NOTE", "MSODRAWING", "TXO"],
+                libreoffice=True)
+
+
+def lo_edge(limit, slack):
+    """A workbook whose stream ends just below `limit` (a multiple of the container's unit), and
+    a row whose flag has no cell record: marking it adds a cell record and crosses the limit."""
+    def make(pad):
+        rows = [header(SERIAL, FLAG, "型号")]
+        rows += [[6000 + i, 1, "M%d" % i] for i in range(1, 9)]
+        rows += [[6009, None, "M9"], [6010, 0, "M10"]]
+        filler = [["填充", "p" * pad]] + [["行%d" % i, i] for i in range(limit // 400)]
+        return [sheet("sheet1", rows), sheet("填充", filler)]
+    return dict(sheets=make, limit=limit, slack=slack, marks=["6009"], covers=["RK", "MULRK"], libreoffice=True)
+
+
+def lo_big_sst():
+    rows = [header(SERIAL, FLAG)]
+    for i in range(1, 301):
+        text = "批次%03d-" % i + "号码串" * (5 + i % 7) if i % 2 else "BATCH-%03d-" % i + "n" * (40 + i % 60)
+        rows.append([text, 0 if i == 290 else 1])
+    return dict(sheets=[sheet("sheet1", rows)], marks=[serial_text(rows[290][0]), "STRADDLE"],
+                straddle_prefix="BATCH-",
+                covers=["CONTINUE", "straddling Latin-1 string"])
+
+
+def lo_csv():
+    text = ('序列号,标志,备注\n7001,1,甲\n7002,1,乙\n"Q""7003",1,丙\n7004,1,丁\n7005,0,戊\n'
+            '"Q""7003",,己\n7007,,庚\n')
+    rows = [header(SERIAL, FLAG, "备注"), [7001, 1, "甲"], [7002, 1, "乙"], ['Q"7003', 1, "丙"],
+            [7004, 1, "丁"], [7005, 0, "戊"], ['Q"7003', None, "己"], [7007, None, "庚"]]
+    return dict(csv=text, sheets=[sheet("sheet1", rows)], marks=['Q"7003', "7007"], covers=["RK", "MULRK"])
+
+
+def h_index():
+    def block(prefix, n):
+        return [header(prefix + "编号", "内容")] + [[i, "%s内容%d" % (prefix, i)] for i in range(n)]
+    rows = [header("型号", SERIAL, FLAG)]
+    rows += [["H", "H-%03d" % i, "否" if i % 3 else "0"] for i in range(100)]
+    rows[95][2] = ""
+    return dict(sheets=[sheet("甲", block("甲", 70)), sheet("sheet1", rows), sheet("乙", block("乙", 70))],
+                marks=["H-094", "H-001"], covers=["INDEX", "DBCELL"], libreoffice=True)
+
+
+def h_label():
+    rows = [header(SERIAL, FLAG, "备注")]
+    rows += [["L-%03d" % i, "1" if i < 40 else "0", "标签%d" % i] for i in range(50)]
+    rows[45][1] = ""
+    return dict(sheets=[sheet("sheet1", rows), sheet("后面", [["甲", "乙"]] * 40)], labels=True,
+                marks=["L-044", "L-040"], covers=["LABEL", "INDEX", "DBCELL"], libreoffice=True)
+
+
+BAD = {
+    "bad_no_sheet1": ("no-sheet1", [sheet("Sheet2", [header(SERIAL, FLAG), [1, 0]]), sheet("数据", [[1]])]),
+    "bad_no_flag_column": ("no-column", [sheet("sheet1", [header(SERIAL, "标记"), [1, 0]])]),
+    "bad_no_serial_column": ("no-column", [sheet("sheet1", [header("序列", FLAG), [1, 0]])]),
+    "bad_empty_sheet1": ("no-header", [sheet("sheet1", []), sheet("其他", [header(SERIAL, FLAG), [1, 0]])]),
+}
+
+GOOD = {
+    "x_numbers": ("xlwt", x_numbers), "x_texts": ("xlwt", x_texts), "x_kinds": ("xlwt", x_kinds),
+    "x_layout": ("xlwt", x_layout), "x_all_burned": ("xlwt", x_all_burned),
+    "x_header_only": ("xlwt", x_header_only), "x_big_sst": ("xlwt", x_big_sst),
+    "lo_formulas": ("libreoffice", lo_formulas), "lo_formatted": ("libreoffice", lo_formatted),
+    "lo_mini_edge": ("libreoffice", lambda: lo_edge(4096, 13)),
+    "lo_sector_edge": ("libreoffice", lambda: lo_edge(8704, 13)),
+    "lo_big_sst": ("libreoffice", lo_big_sst), "lo_csv": ("libreoffice", lo_csv),
+    "h_index": ("restream", h_index), "h_label": ("restream", h_label),
+}
+
+
+# ---------------------------------------------------------------------------------------------
+# Writers
+
+def _xlwt_book(sheets):
+    book = xlwt.Workbook(encoding="utf-8")
+    styles = {k: xlwt.easyxf(v, num_format_str=n) for k, (v, n) in XLWT_STYLES.items()}
+    for sh in sheets:
+        ws = book.add_sheet(sh["name"])
+        opts = sh["opts"]
+        for r, row in enumerate(sh["rows"]):
+            for c, cell in enumerate(row):
+                style = styles[cell.style] if isinstance(cell, (Styled, Blank)) else xlwt.Style.default_style
+                v = cell.value if isinstance(cell, Styled) else cell
+                if isinstance(v, Blank):
+                    ws.write(r, c, None, style)
+                elif isinstance(v, Bool):
+                    ws.row(r).set_cell_boolean(c, v.value, style)
+                elif isinstance(v, Err):
+                    ws.row(r).set_cell_error(c, ERROR_CODES[v.code], style)
+                elif isinstance(v, Formula):
+                    ws.write(r, c, xlwt.Formula(v.xlwt), style)
+                elif v is not None:
+                    ws.write(r, c, v, style)
+        for r1, r2, c1, c2 in opts.get("merges", []):
+            ws.merge(r1, r2, c1, c2)
+        for c, w in opts.get("widths", {}).items():
+            ws.col(c).width = int(w * 1000)
+        for r, h in opts.get("heights", {}).items():
+            ws.row(r).height_mismatch = True
+            ws.row(r).height = int(h * 567)
+    return book
+
+
+def write_xlwt(sheets, path):
+    _xlwt_book(sheets).save(path)
+
+
+def write_restream(sheets, path, labels=False):
+    book = _xlwt_book(sheets)
+    stream = book.get_biff_data()
+    sst = [entry[0] for entry in biff.sst_strings(stream)]
+    with open(path, "wb") as f:
+        XlsDoc().save(f, restream.restream(stream, sst, labels))
+
+
+def write_lo(jobs, outdir, work):
+    """jobs: {name: sheets or CSV text}; one LibreOffice start converts them all."""
+    sources = []
+    for name, content in jobs.items():
+        if isinstance(content, str):
+            # A CSV's only sheet takes the file's name: write it as sheet1.csv.
+            # Options: comma separated, double quotes, UTF-8 (76), from line 1.
+            src = os.path.join(work, name, "sheet1.csv")
+            os.makedirs(os.path.dirname(src), exist_ok=True)
+            with open(src, "w", encoding="utf-8") as f:
+                f.write(content)
+            made = lo.convert([src], "xls:MS Excel 97", os.path.dirname(src), infilter="CSV:44,34,76,1")
+            shutil.move(made[0], os.path.join(outdir, name + ".xls"))
+            continue
+        src = os.path.join(work, name + ".fods")
+        with open(src, "w", encoding="utf-8") as f:
+            f.write(fods.document(content))
+        sources.append(src)
+    if sources:
+        lo.convert(sources, "xls:MS Excel 97", outdir)
+
+
+def stream_size(path):
+    with open(path, "rb") as f:
+        return len(biff.workbook_stream(f.read()))
+
+
+# ---------------------------------------------------------------------------------------------
+
+def header_columns(rows):
+    names = [cell.value if isinstance(cell, Styled) else cell for cell in rows[0]] if rows else []
+    return names.index(SERIAL), names.index(FLAG)
+
+
+def straddling(path, prefix):
+    """Serials whose characters straddle a CONTINUE boundary in the file's shared strings."""
+    with open(path, "rb") as f:
+        strings = biff.sst_strings(biff.workbook_stream(f.read()))
+    return [text for text, straddles, *_ in strings if straddles and text.startswith(prefix)]
+
+
+def manifest_entry(name, writer, spec, path):
+    sheets = spec["sheets"]
+    sheet1 = next(s for s in sheets if s["name"].lower() == "sheet1")
+    scol, fcol = header_columns(sheet1["rows"])
+    nxt, stats, flags = expectations(sheet1["rows"], scol, fcol)
+    covers = list(spec["covers"])
+    marks = list(spec["marks"])
+    if "STRADDLE" in marks:
+        found = straddling(path, spec["straddle_prefix"])
+        assert found, "%s: no serial straddles a CONTINUE boundary" % name
+        marks = [m for m in marks if m != "STRADDLE"] + found[:2]
+    serials = [serial_text(r[scol]) for r in sheet1["rows"][1:]]
+    shown = {s: flags.get(s) for s in list(dict.fromkeys(serials))[:12] + marks + ["不存在-0", "1"]}
+    return {
+        "file": name + ".xls", "writer": writer, "covers": covers, "next": nxt, "stats": stats,
+        "flags": shown, "marks": [{"serial": m, "rows": serials.count(m)} for m in marks],
+        "libreoffice": bool(spec.get("libreoffice")),
+    }
+
+
+def generate(out):
+    os.makedirs(out, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="brasklet-fixtures-")
+    manifest = {"good": {}, "bad": {}}
+    specs = {name: (writer, make()) for name, (writer, make) in GOOD.items()}
+
+    lo_jobs = {}
+    for name, (writer, spec) in specs.items():
+        path = os.path.join(out, name + ".xls")
+        if writer == "xlwt":
+            write_xlwt(spec["sheets"], path)
+        elif writer == "restream":
+            write_restream(spec["sheets"], path, spec.get("labels", False))
+        elif "csv" in spec:
+            lo_jobs[name] = spec["csv"]
+        elif callable(spec["sheets"]):
+            lo_jobs[name] = spec["sheets"](1)
+        else:
+            lo_jobs[name] = spec["sheets"]
+    write_lo(lo_jobs, out, work)
+
+    # The edge fixtures: pad the filler so that the stream ends `slack` bytes or less below its limit.
+    edges = {n: s for n, (w, s) in specs.items() if callable(s["sheets"])}
+    for name, spec in edges.items():
+        size = stream_size(os.path.join(out, name + ".xls"))
+        short = spec["limit"] - spec["slack"] // 2 - size
+        spec["pad"] = 1 + (short % 512 if spec["limit"] > 4096 else short)
+        assert spec["pad"] >= 1, (name, size)
+    write_lo({n: s["sheets"](s["pad"]) for n, s in edges.items()}, out, work)
+    for name, spec in edges.items():
+        size = stream_size(os.path.join(out, name + ".xls"))
+        unit = 512 if spec["limit"] > 4096 else 4096
+        assert unit - spec["slack"] <= size % unit or size % unit == 0, (name, size)
+        assert spec["limit"] > 4096 or size < 4096, (name, size)
+        spec["sheets"] = spec["sheets"](spec["pad"])
+        spec["covers"] = spec["covers"] + ["stream ends %d bytes below %d" % (-size % unit, size + -size % unit)]
+
+    for name, (writer, spec) in specs.items():
+        manifest["good"][name] = manifest_entry(name, writer, spec, os.path.join(out, name + ".xls"))
+
+    for name, (kind, sheets) in BAD.items():
+        write_xlwt(sheets, os.path.join(out, name + ".xls"))
+        manifest["bad"][name] = {"file": name + ".xls", "error": kind, "writer": "xlwt"}
+    with open(os.path.join(out, "bad_csv.xls"), "w", encoding="utf-8") as f:
+        f.write("序列号,标志\n1001,0\n1002,1\n")
+    manifest["bad"]["bad_csv"] = {"file": "bad_csv.xls", "error": "not-xls", "writer": "text"}
+    lo.convert([os.path.join(work, "lo_formulas.fods")], "xlsx:Calc MS Excel 2007 XML", work)
+    shutil.copy(os.path.join(work, "lo_formulas.xlsx"), os.path.join(out, "bad_xlsx.xls"))
+    manifest["bad"]["bad_xlsx"] = {"file": "bad_xlsx.xls", "error": "not-xls", "writer": "libreoffice"}
+    with open(os.path.join(out, "lo_formatted.xls"), "rb") as f:
+        whole = f.read()
+    with open(os.path.join(out, "bad_truncated.xls"), "wb") as f:
+        f.write(whole[:len(whole) // 2])
+    manifest["bad"]["bad_truncated"] = {"file": "bad_truncated.xls", "error": "truncated", "writer": "libreoffice"}
+    lo.encrypt(os.path.join(work, "lo_formulas.fods"), os.path.join(out, "bad_encrypted.xls"), "brasklet")
+    manifest["bad"]["bad_encrypted"] = {"file": "bad_encrypted.xls", "error": "encrypted", "writer": "libreoffice"}
+    manifest["bad"]["bad_missing"] = {"file": "bad_missing.xls", "error": "missing", "writer": None}
+
+    shutil.rmtree(work, True)
+    return manifest
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", default=os.path.join(HERE, "fixtures"))
+    args = ap.parse_args()
+    manifest = generate(args.out)
+    with open(os.path.join(args.out, "fixtures.json"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f, ensure_ascii=False, indent=1, sort_keys=True)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
