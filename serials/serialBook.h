@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,7 +62,8 @@ private:
 // Sets the flag of every row holding `serial` to 1 and replaces the workbook in one step.
 // Returns the number of rows marked; 0 leaves the file untouched. Throws WorkbookError
 // (naming the serial, the file and the cause) when the file cannot be read or replaced;
-// the workbook on disk is then the old one, whole.
+// the workbook on disk is then the old one, whole. Takes no lock itself: a caller that checks
+// before it marks holds a WorkbookLock across both.
 std::size_t markSerialBurned(const std::string& path, std::string_view serial);
 
 // An exclusive lock on a workbook that every console (and serialbook) respects, held from
@@ -75,7 +77,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace serials

@@ -1,0 +1,26 @@
+#include "fileLayer.h"
+
+#include "errorTexts.h"
+
+namespace serials::fileLayer {
+namespace {
+std::optional<Step> injected;
+}
+
+void failNextReplaceAt(std::optional<Step> step) { injected = step; }
+
+bool injectedFailure(Step step) {
+    if (injected != step) return false;
+    injected.reset();
+    return true;
+}
+
+std::string stepFailure(const std::string& path, Step step, long code) {
+    static constexpr const char* what[] = {"无法保存：创建临时文件", "无法保存：写入临时文件", "无法保存：把临时文件写入磁盘",
+                                           "无法保存：用临时文件替换原文件"};
+    return texts::aboutWorkbook(path, texts::systemError(what[static_cast<int>(step)], code));
+}
+
+std::string lockPathFor(const std::string& workbookPath) { return workbookPath + ".lock"; }
+
+}  // namespace serials::fileLayer

@@ -1,0 +1,13 @@
+// What a flag cell says: burned, free or empty.
+#pragma once
+
+#include "cellValue.h"
+#include "serialBook.h"
+
+namespace serials {
+
+// The number 1 or the text "1" is burned; an empty cell (no record, a blank, an empty text, an
+// error value) is neither; anything else, TRUE and FALSE too, is free.
+FlagState flagState(const CellValue& flag);
+
+}  // namespace serials

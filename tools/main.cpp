@@ -1,0 +1,50 @@
+// serialbook: the workbook engine from the command line, UTF-8 in and out.
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include <memory>
+
+namespace {
+
+// The arguments as the system has them (UTF-16), not in the ANSI code page main() gets.
+std::vector<std::string> arguments() {
+    int count = 0;
+    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &count), LocalFree);
+    std::vector<std::string> args;
+    for (int i = 1; argv && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, argv.get()[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, argv.get()[i], -1, arg.data(), n, nullptr, nullptr);
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+}  // namespace
+
+int main() {
+    // Bytes out as they are: UTF-8 with "\n" line ends, as on every other system.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const std::vector<std::string> args = arguments();
+#else
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+#endif
+    std::ostringstream out, err;
+    const int code = runSerialbook(args, out, err);
+    std::fwrite(out.str().data(), 1, out.str().size(), stdout);
+    std::fwrite(err.str().data(), 1, err.str().size(), stderr);
+    return code;
+}
