@@ -233,22 +233,25 @@ def case(tool, name, manifest, work):
 def libreoffice(tool, manifest, work):
     import lo
     import odsmodel
-    pairs = []
+    befores, afters = [], []  # (name, path); (name, serial, path, targets)
     for name, entry in manifest["good"].items():
-        if not entry["libreoffice"] or not entry["marks"]:
+        if not entry["libreoffice"]:
             continue
-        serial = entry["marks"][0]["serial"]
         src = os.path.join(FIXTURES, entry["file"])
-        before = fresh_copy(src, work, name + ".before.xls")
-        after = fresh_copy(src, work, name + ".after.xls")
-        rc, out, err = tool("mark", after, serial)
-        if expect(rc == 0, "%s: mark %r failed: %s" % (name, serial, err)):
-            model = SerialList(before)
-            pairs.append((name, before, after, model.sheet.number, model.rows_of(serial), model.flag_col))
-    converted = lo.convert([p for _, b, a, *_ in pairs for p in (b, a)], "fods", os.path.join(work, "fods"))
-    for (name, _, _, sheet_no, rows, col), (b, a) in zip(pairs, zip(converted[::2], converted[1::2])):
-        for p in odsmodel.differences(b, a, {(sheet_no, r, col) for r in rows}):
-            failures.append("%s (LibreOffice): %s" % (name, p))
+        befores.append((name, fresh_copy(src, work, name + ".xls")))
+        model = SerialList(src)
+        for i, m in enumerate(m for m in entry["marks"] if m["rows"]):
+            after = fresh_copy(src, work, "%s.mark%d.xls" % (name, i))
+            rc, out, err = tool("mark", after, m["serial"])
+            if expect(rc == 0, "%s: mark %r failed: %s" % (name, m["serial"], err)):
+                targets = {(model.sheet.number, r, model.flag_col) for r in model.rows_of(m["serial"])}
+                afters.append((name, m["serial"], after, targets))
+    paths = [p for _, p in befores] + [p for _, _, p, _ in afters]
+    converted = dict(zip(paths, lo.convert(paths, "fods", os.path.join(work, "fods"))))
+    before_of = {name: converted[p] for name, p in befores}
+    for name, serial, path, targets in afters:
+        for p in odsmodel.differences(before_of[name], converted[path], targets):
+            failures.append("%s, mark %r (LibreOffice): %s" % (name, serial, p))
 
 
 # ---------------------------------------------------------------------------------------------

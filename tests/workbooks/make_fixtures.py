@@ -155,7 +155,7 @@ def lo_formatted():
                               heights={0: 0.9}, notes={(1, 0): "第一行批注"}),
                         sheet("清单", listing, widths={0: 4.0}),
                         sheet("空白", [])],
-                marks=["5004", "X-5000", "5001"], covers=["MERGEDCELLS", "COLINFO", "NOTE", "MSODRAWING", "TXO"],
+                marks=["X-5004", "5001", "X-5000"], covers=["MERGEDCELLS", "COLINFO", "NOTE", "MSODRAWING", "TXO"],
                 libreoffice=True)
 
 
