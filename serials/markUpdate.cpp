@@ -116,15 +116,16 @@ private:
                 edit_.replace(c.record, blanks(0, c.slot) + one(c.row, c.col, c.xf, text) + blanks(c.slot + 1, count));
                 return;
             }
-            case rt::Formula: refuseArrayFormula(c); break;
+            case rt::Formula: refuseFormulaGroup(c); break;
             default: break;
         }
         edit_.replace(c.record, one(c.row, c.col, c.xf, text));
         dropGroup(c);
     }
 
-    // An array formula or a data table spans cells that cannot change one by one.
-    void refuseArrayFormula(const Cell& c) const {
+    // A shared formula's first cell carries the formula of the whole group, and an array formula
+    // or a data table spans cells that cannot change one by one.
+    void refuseFormulaGroup(const Cell& c) const {
         const Record& r = record(c.record);
         const bool shared = le16(r.body, 14) & kSharedFormula;
         const std::uint8_t ptg = r.body.size() > 22 ? static_cast<std::uint8_t>(r.body[22]) : 0;
@@ -133,7 +134,7 @@ private:
             const std::uint16_t type = record(k).type;
             anchors = anchors || type == rt::Array || type == rt::Table || type == rt::ShrFmla;
         }
-        if (anchors || ptg == kPtgTbl || (ptg == kPtgExp && !shared)) throw BadWorkbook(texts::arrayFormulaFlag);
+        if (anchors || ptg == kPtgTbl || (ptg == kPtgExp && !shared)) throw BadWorkbook(texts::formulaGroupFlag);
     }
 
     // A flag cell with no record gets one, placed in its row in column order.

@@ -8,10 +8,11 @@
 #include "commands.h"
 
 #ifdef _WIN32
+#include <windows.h>
+// after windows.h
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <memory>
 
