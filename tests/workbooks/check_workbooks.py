@@ -117,7 +117,7 @@ def selfcheck(manifest):
 # ---------------------------------------------------------------------------------------------
 # serialbook against the manifest and xlrd
 
-def check_reads(tool, name, path, entry):
+def check_reads(tool, name, path, entry, few=False):
     before = read(path)
     rc, out, err = tool("next", path)
     if entry["next"] is None:
@@ -128,7 +128,8 @@ def check_reads(tool, name, path, entry):
     got = dict(line.split(": ") for line in out.splitlines() if ": " in line)
     want = {k: str(v) for k, v in entry["stats"].items()}
     expect(rc == 0 and got == want, "%s: stats %s expected, got rc=%d %r %s" % (name, want, rc, out, err))
-    for serial, flag in entry["flags"].items():
+    flags = list(entry["flags"].items())
+    for serial, flag in (flags[:1] + flags[-1:] if few else flags):
         rc, out, err = tool("flag", path, serial)
         if flag is None:
             expect(rc == 1 and out == "", "%s: flag %r should find no row, got rc=%d %r %s" % (name, serial, rc, out, err))
@@ -178,8 +179,8 @@ def mark_problems(before_path, after_path, serial):
     return problems
 
 
-def check_marks(tool, name, src, entry, work):
-    for i, m in enumerate(entry["marks"]):
+def check_marks(tool, name, src, entry, work, few=False):
+    for i, m in enumerate([m for m in entry["marks"] if m["rows"]][:1] if few else entry["marks"]):
         serial, rows = m["serial"], m["rows"]
         path = fresh_copy(src, os.path.join(work, "mark%d" % i), entry["file"])
         rc, out, err = tool("mark", path, serial)
@@ -195,6 +196,8 @@ def check_marks(tool, name, src, entry, work):
         after = SerialList(path)
         rc, out, _ = tool("flag", path, serial)
         expect(rc == 0 and out == "1\n", "%s: flag afterwards %r" % (label, out))
+        if few:
+            continue
         rc, out, _ = tool("next", path)
         expect(out == ("%s\n" % after.next() if after.next() is not None else ""), "%s: next afterwards %r, xlrd %r" % (label, out, after.next()))
         marked_once = snapshot(path)[0]
@@ -203,13 +206,13 @@ def check_marks(tool, name, src, entry, work):
         expect(snapshot(path)[0] == marked_once, "%s twice: the second mark changed the workbook" % label)
 
 
-def check_bad(tool, name, entry, work):
+def check_bad(tool, name, entry, work, few=False):
     os.makedirs(work, exist_ok=True)
     path = os.path.join(work, entry["file"])
     if entry["error"] != "missing":
         fresh_copy(os.path.join(FIXTURES, entry["file"]), work, entry["file"])
     before = read(path) if os.path.exists(path) else None
-    for args in (["next"], ["stats"], ["flag", "1001"], ["mark", "1001"]):
+    for args in (["next"], ["mark", "1001"]) if few else (["next"], ["stats"], ["flag", "1001"], ["mark", "1001"]):
         rc, out, err = tool(args[0], path, *args[1:])
         expect(rc == 2, "%s: %s should fail with 2, got %d %r" % (name, args[0], rc, out))
         expect(has_chinese(err), "%s: %s should explain in Chinese, stderr %r" % (name, args[0], err))
@@ -218,13 +221,15 @@ def check_bad(tool, name, entry, work):
     expect(sorted(os.listdir(work)) == ([] if before is None else [entry["file"]]), "%s: files left behind" % name)
 
 
-def case(tool, name, manifest, work):
+def case(tool, name, manifest, work, few=False):
+    """All checks of one fixture; `few` keeps to a handful of runs of the tool (wine is slow
+    to start)."""
     if name in manifest["bad"]:
-        return check_bad(tool, name, manifest["bad"][name], work)
+        return check_bad(tool, name, manifest["bad"][name], work, few)
     entry = manifest["good"][name]
     src = os.path.join(FIXTURES, entry["file"])
-    check_reads(tool, name, fresh_copy(src, os.path.join(work, "read"), entry["file"]), entry)
-    check_marks(tool, name, src, entry, work)
+    check_reads(tool, name, fresh_copy(src, os.path.join(work, "read"), entry["file"]), entry, few)
+    check_marks(tool, name, src, entry, work, few)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -270,7 +275,7 @@ def regenerate(manifest, work):
 
 def wine(tool, manifest, work):
     for name in WINE_CASES:
-        case(tool, name, manifest, os.path.join(work, "序列号表", name))
+        case(tool, name, manifest, os.path.join(work, "序列号表", name), few=True)
 
 
 def main():
