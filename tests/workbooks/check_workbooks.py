@@ -129,7 +129,10 @@ def check_reads(tool, name, path, entry, few=False):
     want = {k: str(v) for k, v in entry["stats"].items()}
     expect(rc == 0 and got == want, "%s: stats %s expected, got rc=%d %r %s" % (name, want, rc, out, err))
     flags = list(entry["flags"].items())
-    for serial, flag in (flags[:1] + flags[-1:] if few else flags):
+    if few:  # one serial, Chinese or quoted where there is one, and one that is absent
+        flags = sorted(flags, key=lambda kv: (kv[1] is None, kv[0].isascii() and '"' not in kv[0]))
+        flags = flags[:1] + flags[-1:]
+    for serial, flag in flags:
         rc, out, err = tool("flag", path, serial)
         if flag is None:
             expect(rc == 1 and out == "", "%s: flag %r should find no row, got rc=%d %r %s" % (name, serial, rc, out, err))
@@ -180,7 +183,10 @@ def mark_problems(before_path, after_path, serial):
 
 
 def check_marks(tool, name, src, entry, work, few=False):
-    for i, m in enumerate([m for m in entry["marks"] if m["rows"]][:1] if few else entry["marks"]):
+    marks = entry["marks"]
+    if few:
+        marks = sorted((m for m in marks if m["rows"]), key=lambda m: m["serial"].isascii() and '"' not in m["serial"])[:1]
+    for i, m in enumerate(marks):
         serial, rows = m["serial"], m["rows"]
         path = fresh_copy(src, os.path.join(work, "mark%d" % i), entry["file"])
         rc, out, err = tool("mark", path, serial)

@@ -56,6 +56,7 @@ def x_numbers():
             [1001, 1, "T1"], [1002, 1, "T1"], [1003, 1.0, "T2"], [1004, 1, "T2"],
             [1005, 0, "T3"], [123456789012345, 2.5, "T3"], [1007, 1, "T4"], [12.5, 3, "T4"]]
     return dict(sheets=[sheet("sheet1", rows)], marks=["1005", "123456789012345", "12.5"],
+                probes=["1005.0", "1.005E3", " 1005", "1.2345678901234E14"],
                 covers=["RK", "MULRK", "NUMBER", "LABELSST"])
 
 
@@ -324,7 +325,8 @@ def manifest_entry(name, writer, spec, path):
         assert found, "%s: no serial straddles a CONTINUE boundary" % name
         marks = [m for m in marks if m != "STRADDLE"] + found[:2]
     serials = [serial_text(r[scol]) for r in sheet1["rows"][1:]]
-    shown = {s: flags.get(s) for s in list(dict.fromkeys(serials))[:12] + marks + ["不存在-0", "1"]}
+    probes = list(dict.fromkeys(serials))[:12] + marks + spec.get("probes", []) + ["不存在-0", "1"]
+    shown = {s: flags.get(s) for s in probes}
     return {
         "file": name + ".xls", "writer": writer, "covers": covers, "next": nxt, "stats": stats,
         "flags": shown, "marks": [{"serial": m, "rows": serials.count(m)} for m in marks],

@@ -116,10 +116,15 @@ def fixed_records(stream):
         kept, in_sst = [], False
         for rec in sub:
             if rec.type == SST or (in_sst and rec.type == CONTINUE):
+                if rec.type == SST:
+                    kept.append((SST, None))
                 in_sst = True
                 continue
             in_sst = False
-            if rec.type in CELLS or rec.type in (STRING, INDEX, DBCELL, DIMENSIONS, EXTSST):
+            if rec.type in CELLS or rec.type == STRING:
+                continue
+            if rec.type in (INDEX, DBCELL, DIMENSIONS, EXTSST):
+                kept.append((rec.type, None))  # there and in its place; contents checked by problems()
                 continue
             if rec.type == ROW:
                 kept.append((ROW, rec.data[:2] + rec.data[6:]))
