@@ -160,6 +160,16 @@ def lo_formatted():
                 libreoffice=True)
 
 
+def lo_shared():
+    """Flags computed by one formula copied down: LibreOffice stores the run as a shared formula
+    (SHRFMLA after its first cell), so marking its first cell must keep the rest computable."""
+    rows = [header(SERIAL, FLAG, "数量")]
+    for i in range(1, 12):
+        rows.append([8000 + i, Formula(None, "[.C%d]*0+%d" % (i + 1, 0 if i == 9 else 1), 0 if i == 9 else 1), i])
+    return dict(sheets=[sheet("sheet1", rows)], marks=["8001", "8004", "8009"], covers=["FORMULA", "0x04BC"],
+                libreoffice=True)
+
+
 def lo_edge(limit, slack):
     """A workbook whose stream ends just below `limit` (a multiple of the container's unit), and
     a row whose flag has no cell record: marking it adds a cell record and crosses the limit."""
@@ -219,7 +229,7 @@ GOOD = {
     "x_numbers": ("xlwt", x_numbers), "x_texts": ("xlwt", x_texts), "x_kinds": ("xlwt", x_kinds),
     "x_layout": ("xlwt", x_layout), "x_all_burned": ("xlwt", x_all_burned),
     "x_header_only": ("xlwt", x_header_only), "x_big_sst": ("xlwt", x_big_sst),
-    "lo_formulas": ("libreoffice", lo_formulas), "lo_formatted": ("libreoffice", lo_formatted),
+    "lo_formulas": ("libreoffice", lo_formulas), "lo_shared": ("libreoffice", lo_shared), "lo_formatted": ("libreoffice", lo_formatted),
     "lo_mini_edge": ("libreoffice", lambda: lo_edge(4096, 13)),
     "lo_sector_edge": ("libreoffice", lambda: lo_edge(8704, 13)),
     "lo_big_sst": ("libreoffice", lo_big_sst), "lo_csv": ("libreoffice", lo_csv),
