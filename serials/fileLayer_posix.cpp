@@ -35,6 +35,9 @@ struct Descriptor {
 std::string readAll(const std::string& path, int flags, bool forWriting) {
     const Descriptor file(::open(path.c_str(), flags | O_CLOEXEC));
     if (file.fd < 0) openFailed(path, errno, forWriting);
+    // A file without write permission is read-only, also to a superuser who could write it.
+    struct stat info {};
+    if (forWriting && ::fstat(file.fd, &info) == 0 && !(info.st_mode & 0222)) openFailed(path, EACCES, true);
     std::string bytes;
     char buffer[65536];
     for (;;) {

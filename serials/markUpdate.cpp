@@ -97,7 +97,7 @@ private:
             }
             case rt::MulRk: {
                 std::string body(r.body);
-                put32(body, 6 + 6 * c.slot + 2, kRkOne);
+                put32(body, 6 + 6 * c.slot, kRkOne);
                 edit_.replace(c.record, makeRecord(rt::MulRk, body));
                 return;
             }
@@ -198,9 +198,9 @@ private:
 };
 
 // The new file must read back with the same rows, the serial's flags burned and every other
-// flag as it was, and with every worksheet where the sheet list says it is.
-void verify(const std::string& file, const SerialTable& before, std::string_view serial) {
-    const auto bad = [](const char* what) { throw MarkVerifyFailed(what); };
+// flag as it was, and with every sheet that began where the sheet list said still doing so.
+void verify(const std::string& file, const WorkbookFile& old, const SerialTable& before, std::string_view serial) {
+    const auto bad = [](const std::string& what) { throw MarkVerifyFailed(what); };
     try {
         WorkbookFile wb(file);
         const SerialTable after = readSerialTable(wb.records);
@@ -211,12 +211,21 @@ void verify(const std::string& file, const SerialTable& before, std::string_view
             const CellValue was = before.flagOf(before.rows[i]), now = after.flagOf(after.rows[i]);
             if (s == serial ? flagState(now) != FlagState::Burned
                             : plainText(now) != plainText(was) || flagState(now) != flagState(was)) {
-                bad("flag changed");
+                bad("flag of row " + std::to_string(before.rows[i].row) + " changed: " + plainText(was) + " -> " +
+                    plainText(now));
             }
         }
         if (after.globals.sheets.size() != before.globals.sheets.size()) bad("sheet list changed");
-        for (const SheetEntry& sheet : after.globals.sheets) {
-            if (sheet.kind == 0) readSheet(wb.records, sheet.position, after.globals.sharedStrings);
+        for (std::size_t k = 0; k < after.globals.sheets.size(); ++k) {
+            const SheetEntry& sheet = after.globals.sheets[k];
+            const auto bof = std::find_if(wb.records.begin(), wb.records.end(),
+                                          [&](const Record& r) { return r.offset >= sheet.position; });
+            const bool wasThere = std::any_of(old.records.begin(), old.records.end(), [&](const Record& r) {
+                return r.offset == before.globals.sheets[k].position && r.type == rt::Bof;
+            });
+            if (wasThere && (bof == wb.records.end() || bof->offset != sheet.position || bof->type != rt::Bof)) {
+                bad("sheet " + sheet.name + " no longer where the sheet list says");
+            }
         }
     } catch (const BadWorkbook& e) {
         throw MarkVerifyFailed(std::string("marked workbook unreadable: ") + e.what());
@@ -238,7 +247,7 @@ MarkResult markInWorkbook(std::string_view fileBytes, std::string_view serial) {
     marker.finish();
     if (marker.edit().empty()) return result;
     result.file = wb.container->withStream(wb.streamEntry, marker.edit().apply());
-    verify(*result.file, table, serial);
+    verify(*result.file, wb, table, serial);
     return result;
 }
 

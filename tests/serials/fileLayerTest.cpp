@@ -1,0 +1,96 @@
+// Replacing a workbook in one step, with a failure injected at every step; missing and
+// read-only workbooks; the workbook lock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "fileLayer.h"
+#include "serialBook.h"
+#include "testFiles.h"
+#include "xlsBuilder.h"
+
+using serials::fileLayer::Step;
+
+namespace {
+
+// A row whose flag grows when marked, so the container is laid out anew.
+std::string workbook() {
+    return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "SN-1"), xlsb::blank(1, 1)}},
+                                       {2, {xlsb::label(2, 0, "SN-2"), xlsb::number(2, 1, 0)}}}));
+}
+
+std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const serials::WorkbookMissing& e) {
+        return std::string("missing: ") + e.what();
+    } catch (const serials::WorkbookError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(Replace, AFailureAtAnyStepLeavesTheOldWorkbookWholeAndNoTemporaryFile) {
+    const std::pair<Step, const char*> steps[] = {
+        {Step::CreateTemp, "无法保存：创建临时文件时出现系统错误 "},
+        {Step::WriteTemp, "无法保存：写入临时文件时出现系统错误 "},
+        {Step::FlushTemp, "无法保存：把临时文件写入磁盘时出现系统错误 "},
+        {Step::Replace, "无法保存：用临时文件替换原文件时出现系统错误 "},
+    };
+    for (const auto& [step, text] : steps) {
+        SCOPED_TRACE(text);
+        const testfiles::TempFolder folder;
+        const std::string path = folder.file("序列号.xls");
+        const std::string before = workbook();
+        testfiles::writeFile(path, before);
+        serials::fileLayer::failNextReplaceAt(step);
+        const std::string e = failureOf([&] { serials::markSerialBurned(path, "SN-1"); });
+        EXPECT_EQ(e.rfind("序列号“SN-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path + "”" + text, 0), 0u) << e;
+        EXPECT_EQ(testfiles::readFile(path), before);
+        EXPECT_EQ(folder.names(), std::set<std::string>{"序列号.xls"});
+        // The hook fired once; the next attempt goes through.
+        EXPECT_EQ(serials::markSerialBurned(path, "SN-1"), 1u);
+        EXPECT_EQ(serials::SerialSheet::read(path).flagOf("SN-1"), "1");
+        EXPECT_EQ(folder.names(), std::set<std::string>{"序列号.xls"});
+    }
+}
+
+TEST(Replace, MissingAndReadOnlyWorkbooksAreClearErrorsAndStayUntouched) {
+    const testfiles::TempFolder folder;
+    const std::string missing = folder.file("无.xls");
+    EXPECT_EQ(failureOf([&] { serials::SerialSheet::read(missing); }), "missing: 工作簿“" + missing + "”不存在");
+    EXPECT_EQ(failureOf([&] { serials::markSerialBurned(missing, "A"); }),
+              "missing: 序列号“A”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + missing + "”不存在");
+    EXPECT_EQ(failureOf([&] { serials::SerialSheet::read(folder.file("no folder/x.xls")); }).rfind("missing: ", 0), 0u);
+
+    const std::string readOnly = folder.file("只读.xls");
+    const std::string before = workbook();
+    testfiles::writeFile(readOnly, before);
+    namespace fs = std::filesystem;
+    fs::permissions(testfiles::toPath(readOnly), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(serials::SerialSheet::read(readOnly).firstFree(), "SN-2");  // reading is fine
+    EXPECT_EQ(failureOf([&] { serials::markSerialBurned(readOnly, "SN-2"); }),
+              "序列号“SN-2”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + readOnly + "”是只读的，无法写入");
+    EXPECT_EQ(testfiles::readFile(readOnly), before);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});
+    fs::permissions(testfiles::toPath(readOnly), fs::perms::owner_all);
+}
+
+TEST(Lock, HeldOnceAtATimeNeverWaitsAndLeavesNothingBehind) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("锁.xls");
+    testfiles::writeFile(path, workbook());
+    {
+        const serials::WorkbookLock first(path);
+        EXPECT_EQ(failureOf([&] { serials::WorkbookLock second(path); }),
+                  "工作簿“" + path + "”正被另一个控制台使用，请等它完成后再试");
+        // The holder itself marks while it holds the lock.
+        EXPECT_EQ(serials::markSerialBurned(path, "SN-2"), 1u);
+    }
+    EXPECT_EQ(folder.names(), std::set<std::string>{"锁.xls"});
+    const serials::WorkbookLock again(path);
+    EXPECT_EQ(failureOf([&] { serials::WorkbookLock inMissingFolder(folder.file("none/x.xls")); }).rfind("missing: ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// Marking in place: the flag becomes 1 in the kind of record the cell held, with its format;
+// every stored position, the container and everything else stay sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "biffRecords.h"
+#include "compoundFile.h"
+#include "layoutCheck.h"
+#include "markUpdate.h"
+#include "serialBook.h"
+#include "serialTable.h"
+#include "testFiles.h"
+#include "workbookFile.h"
+#include "xlsBuilder.h"
+
+using serials::FlagState;
+using serials::SerialSheet;
+
+namespace {
+
+struct FlagCell {
+    std::uint16_t type = 0;  // 0: no record
+    std::uint16_t xf = 0;
+    serials::CellValue value;
+};
+
+FlagCell flagCell(const std::string& file, const std::string& serial) {
+    const serials::WorkbookFile wb(file);
+    const serials::SerialTable t = serials::readSerialTable(wb.records);
+    for (const auto& r : t.rows) {
+        if (t.serialOf(r) != serial || r.flag == serials::SerialTable::kNoCell) continue;
+        const serials::Cell& c = t.sheet.cells[r.flag];
+        return {wb.records[c.record].type, c.xf, c.value};
+    }
+    return {};
+}
+
+std::string streamOf(const std::string& file, const char16_t* name) {
+    const serials::CompoundFile cf(file);
+    return cf.read(*cf.rootStream(name));
+}
+
+// Marks `serial` in `file` through the engine's public call; returns the new file.
+std::string marked(const std::string& file, const std::string& serial, std::size_t expectedRows = 1) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("标记.xls");
+    testfiles::writeFile(path, file);
+    EXPECT_EQ(serials::markSerialBurned(path, serial), expectedRows);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"标记.xls"});
+    return testfiles::readFile(path);
+}
+
+struct MarkCase {
+    const char* name;
+    std::string flag;  // the flag cell of serial "S" in row 1
+    bool textColumn;   // the other flags are texts
+    bool sstHasOne;
+    std::uint16_t writtenType;
+    std::uint16_t writtenXf;
+};
+
+TEST(Mark, WritesTheKindTheCellHeldWithItsFormat) {
+    using namespace serials::rt;
+    const MarkCase cases[] = {
+        {"number", xlsb::number(1, 1, 0, 21), false, false, Number, 21},
+        {"number in a text column", xlsb::number(1, 1, 0, 21), true, false, Number, 21},
+        {"rk", xlsb::rk(1, 1, 0 << 2 | 2, 21), false, false, Rk, 21},
+        {"mulrk", xlsb::mulRk(1, 1, {0 << 2 | 2, 5 << 2 | 2}, 21), false, false, MulRk, 21},
+        {"shared text, 1 in the table", xlsb::labelSst(1, 1, 2, 21), false, true, LabelSst, 21},
+        {"shared text, no 1 in the table", xlsb::labelSst(1, 1, 2, 21), false, false, Label, 21},
+        {"inline text", xlsb::label(1, 1, "x", 21), false, false, Label, 21},
+        {"empty text", xlsb::label(1, 1, "", 21), false, false, Label, 21},
+        {"blank in a number column", xlsb::blank(1, 1, 22), false, false, Number, 22},
+        {"blank in a text column", xlsb::blank(1, 1, 22), true, false, Label, 22},
+        {"mulblank", xlsb::mulBlank(1, 1, 3, 22), false, false, Number, 22},
+        {"mulblank of two", xlsb::mulBlank(1, 1, 2, 22), true, true, LabelSst, 22},
+        {"TRUE", xlsb::boolErr(1, 1, 1, false, 21), false, false, Number, 21},
+        {"#N/A in a text column", xlsb::boolErr(1, 1, 0x2A, true, 21), true, false, Label, 21},
+        {"formula number", xlsb::formulaNumber(1, 1, 0, 21), true, false, Number, 21},
+        {"formula text", xlsb::formulaText(1, 1, "free", 21, 2), false, false, Label, 21},
+        {"formula TRUE", xlsb::formulaOther(1, 1, 1, 1, 21), false, false, Number, 21},
+        {"no record in a number column", "", false, false, Number, 23},
+        {"no record in a text column", "", true, false, Label, 23},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> cells{xlsb::label(1, 0, "S")};
+        if (!c.flag.empty()) cells.push_back(c.flag);
+        xlsb::Workbook wb = xlsb::serialList({{1, cells},
+                                              {2, {xlsb::label(2, 0, "O1"), c.textColumn ? xlsb::label(2, 1, "0", 23) : xlsb::number(2, 1, 0, 23)}},
+                                              {3, {xlsb::label(3, 0, "O2"), c.textColumn ? xlsb::label(3, 1, "x", 23) : xlsb::rk(3, 1, 2, 23)}}});
+        wb.sst.push_back({"0"});
+        if (c.sstHasOne) wb.sst.push_back({"1"});
+        const std::string before = xlsb::xls(wb);
+        const std::string after = marked(before, "S");
+
+        const FlagCell f = flagCell(after, "S");
+        EXPECT_EQ(f.type, c.writtenType);
+        EXPECT_EQ(f.xf, c.writtenXf);
+        const SerialSheet sheet = SerialSheet::parse(after, "after");
+        EXPECT_EQ(sheet.flagOf("S"), "1");
+        EXPECT_EQ(sheet.rows()[0].state, FlagState::Burned);
+        EXPECT_EQ(sheet.rows().size(), 3u);
+        EXPECT_EQ(sheet.firstFree(), "O1");
+        EXPECT_EQ(layoutProblems(after), "");
+        EXPECT_EQ(streamOf(after, u"\x05SummaryInformation"), streamOf(before, u"\x05SummaryInformation"));
+    }
+}
+
+TEST(Mark, NeighboursInAMultipleCellRecordKeepTheirValuesAndFormats) {
+    xlsb::Workbook wb = xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::mulBlank(1, 1, 4, 30)}},
+                                          {2, {xlsb::label(2, 0, "T"), xlsb::mulRk(2, 1, {0 << 2 | 2, 7 << 2 | 2, 8 << 2 | 2}, 31)}}});
+    std::string after = marked(marked(xlsb::xls(wb), "S"), "T");
+    const serials::WorkbookFile out(after);
+    const serials::SerialTable t = serials::readSerialTable(out.records);
+    using Cell = std::pair<std::string, int>;  // text and format
+    std::map<std::pair<int, int>, Cell> cells;
+    for (const serials::Cell& c : t.sheet.cells) cells[std::pair{int(c.row), int(c.col)}] = {serials::plainText(c.value), c.xf};
+    const auto at = [&](int row, int col) { return cells[std::pair{row, col}]; };
+    EXPECT_EQ(at(1, 1), Cell("1", 30));
+    EXPECT_EQ(at(1, 2), Cell("", 30));
+    EXPECT_EQ(at(1, 4), Cell("", 30));
+    EXPECT_EQ(at(2, 1), Cell("1", 31));
+    EXPECT_EQ(at(2, 2), Cell("7", 31));
+    EXPECT_EQ(at(2, 3), Cell("8", 31));
+    EXPECT_EQ(layoutProblems(after), "");
+}
+
+// Records that grow move everything after them: later sheets, INDEX and DBCELL of the changed
+// sheet and of every later one.
+TEST(Mark, GrowingRecordsMoveEveryStoredPosition) {
+    xlsb::Workbook wb;
+    wb.sst = {{"序列号"}, {"标志"}, {"x"}};
+    xlsb::Sheet before{"Before", {}}, list{"Sheet1", {}}, after{"After", {}};
+    for (int r = 0; r < 70; ++r) before.rows.push_back({r, {xlsb::number(r, 0, r), xlsb::labelSst(r, 1, 2)}});
+    list.rows.push_back({0, {xlsb::labelSst(0, 0, 0), xlsb::labelSst(0, 1, 1), xlsb::label(0, 2, "备注")}});
+    for (int r = 1; r < 150; ++r) {
+        std::vector<std::string> cells{xlsb::number(r, 0, r % 50)};  // serials 1..49 come three times
+        if (r % 3 == 0) cells.push_back(xlsb::number(r, 1, 0));
+        if (r % 3 == 1) cells.push_back(xlsb::blank(r, 1));
+        cells.push_back(xlsb::label(r, 2, "note"));
+        list.rows.push_back({r, cells});
+    }
+    for (int r = 0; r < 90; ++r) after.rows.push_back({r, {xlsb::label(r, 3, "after " + std::to_string(r))}});
+    wb.sheets = {before, list, after};
+    std::string file = xlsb::xls(wb);
+    ASSERT_EQ(layoutProblems(file), "");
+    for (const char* serial : {"1", "2", "3", "33", "49"}) file = marked(file, serial, 3);
+    EXPECT_EQ(layoutProblems(file), "");
+    const SerialSheet sheet = SerialSheet::parse(file, "after");
+    for (const serials::SerialRow& r : sheet.rows()) {
+        const bool markedSerial = r.serial == "1" || r.serial == "2" || r.serial == "3" || r.serial == "33" || r.serial == "49";
+        EXPECT_EQ(r.state == FlagState::Burned, markedSerial) << r.serial;
+    }
+    // The sheet after the list reads as it was.
+    const serials::WorkbookFile out(file);
+    const auto globals = serials::readGlobals(out.records);
+    const auto afterSheet = serials::readSheet(out.records, globals.sheets[2].position, globals.sharedStrings);
+    ASSERT_EQ(afterSheet.cells.size(), 90u);
+    EXPECT_EQ(afterSheet.cells[89].value.text, "after 89");
+}
+
+TEST(Mark, AFlagOutsideItsRowsRecordedColumnsWidensTheRow) {
+    xlsb::Workbook wb = xlsb::serialList({{1, {xlsb::label(1, 0, "S")}}});  // row 1 records column 0 only
+    wb.sheets[0].rows[0].cells[1] = xlsb::label(0, 9, "标志");
+    const std::string after = marked(xlsb::xls(wb), "S");
+    EXPECT_EQ(layoutProblems(after), "");
+    EXPECT_EQ(SerialSheet::parse(after, "after").flagOf("S"), "1");
+}
+
+TEST(Mark, ContainerGrowsFromTheMiniStreamAndAcrossSectorSizes) {
+    // A workbook stream just under the mini stream's limit, then one that fills whole sectors.
+    for (std::size_t sectorSize : {512, 4096}) {
+        for (std::size_t limit : {4096, 8192}) {
+            SCOPED_TRACE(testing::Message() << sectorSize << " " << limit);
+            std::vector<xlsb::Row> rows;
+            xlsb::Workbook wb;
+            for (int r = 1;; ++r) {
+                rows.push_back({r, {xlsb::number(r, 0, r), xlsb::label(r, 5, "pad")}});
+                wb = xlsb::serialList(rows);
+                if (xlsb::workbookStream(wb).size() > limit - 30) break;
+            }
+            const std::string before = xlsb::xls(wb, sectorSize);
+            const std::string after = marked(before, "1");
+            EXPECT_GE(streamOf(after, u"Workbook").size(), limit - 30 + 18);
+            EXPECT_EQ(SerialSheet::parse(after, "after").flagOf("1"), "1");
+            EXPECT_EQ(streamOf(after, u"\x05SummaryInformation"), streamOf(before, u"\x05SummaryInformation"));
+            EXPECT_EQ(after.size() % sectorSize, 0u);
+            EXPECT_EQ(layoutProblems(after), "");
+        }
+    }
+}
+
+TEST(Mark, LargeContainerKeepsItsOtherStreams) {
+    std::string pictures(8 << 20, '\0');
+    for (std::size_t i = 0; i < pictures.size(); ++i) pictures[i] = static_cast<char>(i * 7 + i / 4096);
+    const std::string workbook = xlsb::workbookStream(xlsb::serialList({{1, {xlsb::label(1, 0, "D")}}}));
+    const std::string before = xlsb::compoundFile({{u"Pictures", pictures}, {u"Workbook", workbook}}).bytes;
+    const std::string after = marked(before, "D");
+    EXPECT_EQ(streamOf(after, u"Pictures"), pictures);
+    EXPECT_EQ(SerialSheet::parse(after, "after").flagOf("D"), "1");
+}
+
+TEST(Mark, SameSizeChangesTouchOnlyTheFlagBytes) {
+    const std::string before = xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 0)}},
+                                                           {2, {xlsb::label(2, 0, "T"), xlsb::rk(2, 1, 2)}}}));
+    const std::string after = marked(marked(before, "S"), "T");
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
+    EXPECT_LE(differing, 5u);  // the 8-byte 0.0 -> 1.0 differs in 2 bytes, the RK in 1
+}
+
+TEST(Mark, EveryRowOfTheSerialAndNothingWhenThereIsNothingToDo) {
+    const std::string file = xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 1)}},
+                                                         {2, {xlsb::label(2, 0, "D"), xlsb::number(2, 1, 0)}},
+                                                         {3, {xlsb::label(3, 0, "S"), xlsb::number(3, 1, 1)}},
+                                                         {4, {xlsb::label(4, 0, "D")}},
+                                                         {5, {xlsb::label(5, 0, "D"), xlsb::label(5, 1, "1")}}}));
+    const serials::MarkResult burned = serials::markInWorkbook(file, "S");
+    EXPECT_EQ(burned.rows, 2u);
+    EXPECT_FALSE(burned.file);  // already burned: nothing to write
+    EXPECT_EQ(serials::markInWorkbook(file, "nope").rows, 0u);
+    EXPECT_EQ(serials::markInWorkbook(file, "").rows, 0u);
+    const std::string after = marked(file, "D", 3);
+    const SerialSheet sheet = SerialSheet::parse(after, "after");
+    EXPECT_EQ(sheet.stats().burned, 5u);
+    EXPECT_FALSE(sheet.firstFree());
+}
+
+TEST(Mark, FormulasThatSpanCellsAreRefusedClearly) {
+    std::string anchor = xlsb::formulaNumber(1, 1, 0) + xlsb::record(serials::rt::ShrFmla, std::string(16, '\0'));
+    std::string arrayMember = xlsb::formulaNumber(1, 1, 0);
+    arrayMember[4 + 22] = 0x01;  // its formula is PtgExp, and not of a shared formula
+    for (const std::string& flag : {anchor, arrayMember}) {
+        const testfiles::TempFolder folder;
+        const std::string path = folder.file("f.xls");
+        const std::string before = xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S"), flag}}}));
+        testfiles::writeFile(path, before);
+        try {
+            serials::markSerialBurned(path, "S");
+            ADD_FAILURE() << "marked";
+        } catch (const serials::WorkbookError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "序列号“S”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path +
+                          "”中该序列号的标志单元格带有共享公式、数组公式或模拟运算表，无法单独改写");
+        }
+        EXPECT_EQ(testfiles::readFile(path), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The Windows file layer under wine: a workbook held open by another program, a read-only
+// workbook, the lock between consoles, and serialbook.exe's Unicode arguments and UTF-8 output.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "serialBook.h"
+#include "testFiles.h"
+#include "xlsBuilder.h"
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+std::wstring wide(const std::string& s) { return testfiles::toPath(s).wstring(); }
+
+UniqueHandle openElsewhere(const std::string& path, DWORD share) {
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    return UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const serials::WorkbookError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::string workbook() {
+    return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "W-1"), xlsb::blank(1, 1)}}}));
+}
+
+const std::string kMarkFailed = "序列号“W-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：";
+
+TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedAndUntouched) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("打开的.xls");
+    const std::string before = workbook();
+    testfiles::writeFile(path, before);
+    const std::string openText = "工作簿“" + path + "”正被其他程序（例如 Excel）打开，请先关闭它再试";
+    {
+        // Open as Excel opens it: others may read, nobody may write.
+        const UniqueHandle excel = openElsewhere(path, FILE_SHARE_READ);
+        EXPECT_EQ(serials::SerialSheet::read(path).firstFree(), std::nullopt);
+        EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }), kMarkFailed + openText);
+    }
+    {
+        const UniqueHandle exclusive = openElsewhere(path, 0);
+        EXPECT_EQ(failureOf([&] { serials::SerialSheet::read(path); }), openText);
+        EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }), kMarkFailed + openText);
+    }
+    EXPECT_EQ(testfiles::readFile(path), before);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"打开的.xls"});
+    EXPECT_EQ(serials::markSerialBurned(path, "W-1"), 1u);  // closed again: marking works
+    EXPECT_EQ(serials::SerialSheet::read(path).flagOf("W-1"), "1");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"打开的.xls"});
+}
+
+TEST(WindowsFiles, AReadOnlyWorkbookIsRefusedAndUntouched) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("只读.xls");
+    const std::string before = workbook();
+    testfiles::writeFile(path, before);
+    ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }),
+              kMarkFailed + "工作簿“" + path + "”是只读的，无法写入");
+    SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(testfiles::readFile(path), before);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});
+}
+
+TEST(WindowsFiles, TheLockIsHeldOnceAndGoesWithItsHolder) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("锁.xls");
+    testfiles::writeFile(path, workbook());
+    {
+        const serials::WorkbookLock first(path);
+        EXPECT_EQ(failureOf([&] { serials::WorkbookLock second(path); }),
+                  "工作簿“" + path + "”正被另一个控制台使用，请等它完成后再试");
+        EXPECT_EQ(serials::markSerialBurned(path, "W-1"), 1u);
+    }
+    EXPECT_EQ(folder.names(), std::set<std::string>{"锁.xls"});
+    const serials::WorkbookLock again(path);
+}
+
+TEST(WindowsFiles, ToolTakesUnicodeArgumentsAndWritesUtf8) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("序列 号.xls");
+    testfiles::writeFile(path, xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "号-1"), xlsb::number(1, 1, 0)}}})));
+    std::wstring exe = testfiles::toPath(SERIALBOOK_EXE).wstring();
+    for (wchar_t& c : exe) c = c == L'/' ? L'\\' : c;
+    if (exe.rfind(L"\\", 0) == 0) exe = L"Z:" + exe;
+    const auto run = [&](const std::wstring& args) {
+        const std::wstring command = L"\"\"" + exe + L"\" " + args + L"\"";
+        FILE* pipe = _wpopen(command.c_str(), L"rb");
+        std::string out;
+        char buffer[256];
+        while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        return std::pair{_pclose(pipe), out};
+    };
+    const std::wstring quoted = L"\"" + wide(path) + L"\"";
+    EXPECT_EQ(run(L"next " + quoted), (std::pair<int, std::string>{0, "号-1\n"}));
+    EXPECT_EQ(run(L"mark " + quoted + L" 号-1"), (std::pair<int, std::string>{0, "1\n"}));
+    EXPECT_EQ(run(L"flag " + quoted + L" 号-1"), (std::pair<int, std::string>{0, "1\n"}));
+    EXPECT_EQ(run(L"next " + quoted).first, 1);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"序列 号.xls"});
+}
+
+}  // namespace
