@@ -81,6 +81,8 @@ def covers_problems(path, covers):
         if item.startswith("straddling"):
             cjk = "CJK" in item
             ok = any(s and any(ord(ch) > 0xFF for ch in t) == cjk for t, s, *_ in biff.sst_strings(stream))
+        elif item == "full SST":
+            ok = structure.sst_full(stream)
         elif item.startswith("stream ends"):
             below, limit = [int(w) for w in item.split() if w.isdigit()]
             ok = len(stream) == limit - below

@@ -171,15 +171,48 @@ def lo_shared():
 
 
 def lo_edge(limit, slack):
-    """A workbook whose stream ends just below `limit` (a multiple of the container's unit), and
-    a row whose flag has no cell record: marking it adds a cell record and crosses the limit."""
+    """A workbook whose stream ends at most `slack` bytes below a sector boundary (below 4096,
+    in the mini stream, when `limit` is 4096), and a row whose flag has no cell record: marking
+    it adds a cell record and crosses the boundary."""
+    unit = 4096 if limit == 4096 else 512
+
     def make(pad):
         rows = [header(SERIAL, FLAG, "型号")]
         rows += [[6000 + i, 1, "M%d" % i] for i in range(1, 9)]
         rows += [[6009, None, "M9"], [6010, 0, "M10"]]
         filler = [["填充", "p" * pad]] + [["行%d" % i, i] for i in range(limit // 400)]
         return [sheet("sheet1", rows), sheet("填充", filler)]
-    return dict(sheets=make, limit=limit, slack=slack, marks=["6009"], covers=["RK", "MULRK"], libreoffice=True)
+
+    def short(path):
+        gap = -stream_size(path) % unit
+        return 0 if 1 <= gap <= slack else (gap - slack // 2) % unit
+
+    def cover(path):
+        size = stream_size(path)
+        assert limit > 4096 or size < 4096, size
+        return "stream ends %d bytes below %d" % (-size % unit, size + -size % unit)
+    return dict(sheets=make, short=short, cover=cover, marks=["6009"], covers=["RK", "MULRK"], libreoffice=True)
+
+
+def lo_sst_full():
+    """Text flags with no "1" among the shared strings, whose last record is full and whose
+    count fills the last EXTSST bucket: a text 1 needs a new CONTINUE and a new bucket."""
+    def make(pad):
+        rows = [header(SERIAL, FLAG, "型号"), ["SST-0001", "0", "q" * pad]]
+        rows += [["SST-%04d" % i, "0" if i % 3 else "否"] for i in range(2, 731)]
+        return [sheet("sheet1", rows)]
+
+    def last_part(path):
+        recs = list(biff.records(biff.workbook_stream(read(path))))
+        i = next(k for k, r in enumerate(recs) if r.type == 0x00FC)
+        while recs[i + 1].type == biff.CONTINUE:
+            i += 1
+        return len(recs[i].data)
+
+    def short(path):
+        return 0 if last_part(path) >= 8221 else 8222 - last_part(path)
+    return dict(sheets=make, short=short, cover=lambda path: "full SST", marks=["SST-0728", "SST-0729"],
+                covers=["SST", "EXTSST"], libreoffice=True)
 
 
 def lo_big_sst():
@@ -232,7 +265,7 @@ GOOD = {
     "lo_formulas": ("libreoffice", lo_formulas), "lo_shared": ("libreoffice", lo_shared), "lo_formatted": ("libreoffice", lo_formatted),
     "lo_mini_edge": ("libreoffice", lambda: lo_edge(4096, 13)),
     "lo_sector_edge": ("libreoffice", lambda: lo_edge(8704, 13)),
-    "lo_big_sst": ("libreoffice", lo_big_sst), "lo_csv": ("libreoffice", lo_csv),
+    "lo_big_sst": ("libreoffice", lo_big_sst), "lo_sst_full": ("libreoffice", lo_sst_full), "lo_csv": ("libreoffice", lo_csv),
     "h_index": ("restream", h_index), "h_label": ("restream", h_label),
 }
 
@@ -304,9 +337,13 @@ def write_lo(jobs, outdir, work):
         lo.convert(sources, "xls:MS Excel 97", outdir)
 
 
-def stream_size(path):
+def read(path):
     with open(path, "rb") as f:
-        return len(biff.workbook_stream(f.read()))
+        return f.read()
+
+
+def stream_size(path):
+    return len(biff.workbook_stream(read(path)))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -365,21 +402,16 @@ def generate(out):
             lo_jobs[name] = spec["sheets"]
     write_lo(lo_jobs, out, work)
 
-    # The edge fixtures: pad the filler so that the stream ends `slack` bytes or less below its limit.
-    edges = {n: s for n, (w, s) in specs.items() if callable(s["sheets"])}
-    for name, spec in edges.items():
-        size = stream_size(os.path.join(out, name + ".xls"))
-        short = spec["limit"] - spec["slack"] // 2 - size
-        spec["pad"] = 1 + (short % 512 if spec["limit"] > 4096 else short)
-        assert spec["pad"] >= 1, (name, size)
-    write_lo({n: s["sheets"](s["pad"]) for n, s in edges.items()}, out, work)
-    for name, spec in edges.items():
-        size = stream_size(os.path.join(out, name + ".xls"))
-        unit = 512 if spec["limit"] > 4096 else 4096
-        assert unit - spec["slack"] <= size % unit or size % unit == 0, (name, size)
-        assert spec["limit"] > 4096 or size < 4096, (name, size)
+    # Tuned fixtures: a filler text is lengthened until the file lands just short of a limit.
+    tuned = {n: s for n, (w, s) in specs.items() if callable(s["sheets"])}
+    for name, spec in tuned.items():
+        spec["pad"] = 1 + spec["short"](os.path.join(out, name + ".xls"))
+    write_lo({n: s["sheets"](s["pad"]) for n, s in tuned.items()}, out, work)
+    for name, spec in tuned.items():
+        path = os.path.join(out, name + ".xls")
+        assert spec["short"](path) == 0, (name, spec["short"](path))
         spec["sheets"] = spec["sheets"](spec["pad"])
-        spec["covers"] = spec["covers"] + ["stream ends %d bytes below %d" % (-size % unit, size + -size % unit)]
+        spec["covers"] = spec["covers"] + [spec["cover"](path)]
 
     for name, (writer, spec) in specs.items():
         manifest["good"][name] = manifest_entry(name, writer, spec, os.path.join(out, name + ".xls"))

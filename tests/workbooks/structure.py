@@ -79,6 +79,8 @@ def _sst_problems(stream, recs):
             problems.add("LABELSST beyond the shared strings")
         if rec.type == EXTSST:
             step = struct.unpack_from("<H", rec.data)[0]
+            if (len(rec.data) - 2) // 8 != -(-len(strings) // step):
+                problems.add("EXTSST has a bucket for each %d strings but not for %d" % (step, len(strings)))
             for k in range((len(rec.data) - 2) // 8):
                 ib, cb = struct.unpack_from("<IH", rec.data, 2 + 8 * k)
                 if k * step < len(strings):
@@ -86,6 +88,19 @@ def _sst_problems(stream, recs):
                     if ib != pos or cb != pos - rec_pos:
                         problems.add("EXTSST bucket %d does not point at its string" % k)
     return problems
+
+
+def sst_full(stream):
+    """Whether one more short string fits neither the shared strings' last record nor the
+    last EXTSST bucket."""
+    recs = list(biff.records(stream))
+    first = next(k for k, r in enumerate(recs) if r.type == SST)
+    last = first
+    while recs[last + 1].type == CONTINUE:
+        last += 1
+    ext = next((r for r in recs if r.type == EXTSST), None)
+    count = struct.unpack_from("<I", recs[first].data, 4)[0]
+    return len(recs[last].data) > 8220 and ext is not None and count % struct.unpack_from("<H", ext.data)[0] == 0
 
 
 def problems(stream):
