@@ -54,8 +54,8 @@ def header(*names, style=None):
 def x_numbers():
     rows = [header(SERIAL, FLAG, "型号"),
             [1001, 1, "T1"], [1002, 1, "T1"], [1003, 1.0, "T2"], [1004, 1, "T2"],
-            [1005, 0, "T3"], [123456789012345, 2.5, "T3"], [1007, 1, "T4"], [12.5, 3, "T4"]]
-    return dict(sheets=[sheet("sheet1", rows)], marks=["1005", "123456789012345", "12.5"],
+            [1005, 0, "T3"], [123456789012345, 2.5, "T3"], [1007, 1, "T4"], [12.5, 3, "T4"], ["1007", 0, "T5"]]
+    return dict(sheets=[sheet("sheet1", rows)], marks=["1005", "123456789012345", "12.5", "1007"],
                 probes=["1005.0", "1.005E3", " 1005", "1.2345678901234E14"],
                 covers=["RK", "MULRK", "NUMBER", "LABELSST"])
 
