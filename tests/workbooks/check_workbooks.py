@@ -16,11 +16,11 @@ import subprocess
 import sys
 import tempfile
 
-from xlrd import XL_CELL_EMPTY, XL_CELL_NUMBER, XL_CELL_TEXT, compdoc
+from xlrd import XL_CELL_EMPTY, XL_CELL_NUMBER, compdoc
 
 import biff
 import structure
-from xlmodel import Refused, SerialList, open_book, snapshot
+from xlmodel import Refused, SerialList, snapshot
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
