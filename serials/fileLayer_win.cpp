@@ -77,9 +77,15 @@ std::string readShared(const std::string& path) {
     return readAll(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
 }
 
-// No sharing at all: fails while Excel, or anyone, has the workbook open.
+// No sharing at all: fails while Excel, or anyone, has the workbook open. The read-only
+// attribute is checked as well: a user with rights over it (an administrator) could write anyway.
 std::string readForUpdate(const std::string& path) {
-    return readAll(path, GENERIC_READ | GENERIC_WRITE, 0, true);
+    std::string bytes = readAll(path, GENERIC_READ | GENERIC_WRITE, 0, true);
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        throw WorkbookError(texts::aboutWorkbook(path, texts::readOnly));
+    }
+    return bytes;
 }
 
 void replaceContent(const std::string& path, std::string_view bytes) {

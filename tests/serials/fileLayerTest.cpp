@@ -47,7 +47,7 @@ TEST(Replace, AFailureAtAnyStepLeavesTheOldWorkbookWholeAndNoTemporaryFile) {
         serials::fileLayer::failNextReplaceAt(step);
         const std::string e = failureOf([&] { serials::markSerialBurned(path, "SN-1"); });
         EXPECT_EQ(e.rfind("序列号“SN-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path + "”" + text, 0), 0u) << e;
-        EXPECT_EQ(testfiles::readFile(path), before);
+        EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
         EXPECT_EQ(folder.names(), std::set<std::string>{"序列号.xls"});
         // The hook fired once; the next attempt goes through.
         EXPECT_EQ(serials::markSerialBurned(path, "SN-1"), 1u);
@@ -72,8 +72,9 @@ TEST(Replace, MissingAndReadOnlyWorkbooksAreClearErrorsAndStayUntouched) {
     EXPECT_EQ(serials::SerialSheet::read(readOnly).firstFree(), "SN-2");  // reading is fine
     EXPECT_EQ(failureOf([&] { serials::markSerialBurned(readOnly, "SN-2"); }),
               "序列号“SN-2”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + readOnly + "”是只读的，无法写入");
-    EXPECT_EQ(testfiles::readFile(readOnly), before);
+    EXPECT_TRUE(testfiles::readFile(readOnly) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});
+    EXPECT_EQ(serials::markSerialBurned(readOnly, "无此序列号"), 0u);  // nothing to write: no error
     fs::permissions(testfiles::toPath(readOnly), fs::perms::owner_all);
 }
 

@@ -105,7 +105,7 @@ TEST(Mark, WritesTheKindTheCellHeldWithItsFormat) {
         EXPECT_EQ(sheet.rows().size(), 3u);
         EXPECT_EQ(sheet.firstFree(), "O1");
         EXPECT_EQ(layoutProblems(after), "");
-        EXPECT_EQ(streamOf(after, u"\x05SummaryInformation"), streamOf(before, u"\x05SummaryInformation"));
+        EXPECT_TRUE(streamOf(after, u"\x05SummaryInformation") == streamOf(before, u"\x05SummaryInformation"));
     }
 }
 
@@ -186,7 +186,7 @@ TEST(Mark, ContainerGrowsFromTheMiniStreamAndAcrossSectorSizes) {
             const std::string after = marked(before, "1");
             EXPECT_GE(streamOf(after, u"Workbook").size(), limit - 30 + 18);
             EXPECT_EQ(SerialSheet::parse(after, "after").flagOf("1"), "1");
-            EXPECT_EQ(streamOf(after, u"\x05SummaryInformation"), streamOf(before, u"\x05SummaryInformation"));
+            EXPECT_TRUE(streamOf(after, u"\x05SummaryInformation") == streamOf(before, u"\x05SummaryInformation"));
             EXPECT_EQ(after.size() % sectorSize, 0u);
             EXPECT_EQ(layoutProblems(after), "");
         }
@@ -199,7 +199,7 @@ TEST(Mark, LargeContainerKeepsItsOtherStreams) {
     const std::string workbook = xlsb::workbookStream(xlsb::serialList({{1, {xlsb::label(1, 0, "D")}}}));
     const std::string before = xlsb::compoundFile({{u"Pictures", pictures}, {u"Workbook", workbook}}).bytes;
     const std::string after = marked(before, "D");
-    EXPECT_EQ(streamOf(after, u"Pictures"), pictures);
+    EXPECT_TRUE(streamOf(after, u"Pictures") == pictures) << "another stream changed";
     EXPECT_EQ(SerialSheet::parse(after, "after").flagOf("D"), "1");
 }
 
@@ -247,7 +247,7 @@ TEST(Mark, FormulasThatSpanCellsAreRefusedClearly) {
                       "序列号“S”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path +
                           "”中该序列号的标志单元格带有共享公式、数组公式或模拟运算表，无法单独改写");
         }
-        EXPECT_EQ(testfiles::readFile(path), before);
+        EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
     }
 }
 

@@ -166,7 +166,7 @@ TEST(RealWriters, AnchorOfASharedFormulaIsRefusedAndTheFileKept) {
     std::filesystem::copy_file(kFixtures + "/shared-lo.xls", testfiles::toPath(path));
     const std::string before = testfiles::readFile(path);
     EXPECT_THROW(serials::markSerialBurned(path, "M2"), serials::WorkbookError);
-    EXPECT_EQ(testfiles::readFile(path), before);
+    EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
 }
 
 }  // namespace

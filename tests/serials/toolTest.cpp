@@ -81,7 +81,7 @@ TEST(Tool, MarkRespectsAHeldLock) {
     const ToolRun r = serialbook("mark " + book + " A", folder);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "工作簿“" + book + "”正被另一个控制台使用，请等它完成后再试\n");
-    EXPECT_EQ(testfiles::readFile(book), before);
+    EXPECT_TRUE(testfiles::readFile(book) == before) << "the workbook changed";
 }
 
 }  // namespace

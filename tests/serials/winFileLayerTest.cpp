@@ -58,7 +58,7 @@ TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedAndUntouched) {
         EXPECT_EQ(failureOf([&] { serials::SerialSheet::read(path); }), openText);
         EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }), kMarkFailed + openText);
     }
-    EXPECT_EQ(testfiles::readFile(path), before);
+    EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"打开的.xls"});
     EXPECT_EQ(serials::markSerialBurned(path, "W-1"), 1u);  // closed again: marking works
     EXPECT_EQ(serials::SerialSheet::read(path).flagOf("W-1"), "1");
@@ -74,7 +74,7 @@ TEST(WindowsFiles, AReadOnlyWorkbookIsRefusedAndUntouched) {
     EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }),
               kMarkFailed + "工作簿“" + path + "”是只读的，无法写入");
     SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(testfiles::readFile(path), before);
+    EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});
 }
 
