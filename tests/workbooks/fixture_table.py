@@ -136,7 +136,10 @@ def lo_shared():
     rows = [header(SERIAL, FLAG, "数量")]
     for i in range(1, 12):
         rows.append([8000 + i, Formula(None, "[.C%d]*0+%d" % (i + 1, 0 if i == 9 else 1), 0 if i == 9 else 1), i])
-    return dict(sheets=[sheet("sheet1", rows)], marks=["8001", "8004", "8009"], covers=["FORMULA", "0x04BC"],
+    # A second run, "=C*1", whose first cell (the shared formula's anchor, 8112) is free.
+    for i in range(12, 18):
+        rows.append([8100 + i, Formula(None, "[.C%d]*1" % (i + 1), 0 if i in (12, 15) else 1), 0 if i in (12, 15) else 1])
+    return dict(sheets=[sheet("sheet1", rows)], marks=["8001", "8004", "8009", "8115"], covers=["FORMULA", "0x04BC"],
                 libreoffice=True)
 
 
