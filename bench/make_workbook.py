@@ -1,0 +1,36 @@
+"""The benchmark's workbook: the largest sheet1 an .xls holds (a header and 65,535 rows) of
+text serials, number flags and two more columns, every serial burned but the last few, so
+that finding the first free one reads the whole list. Written by xlwt.
+
+    /usr/bin/python3 make_workbook.py OUT.xls
+"""
+import sys
+
+import xlwt
+
+ROWS = 65535
+FIRST_FREE = ROWS - 6
+
+
+def serial(i):
+    return "BK%010d" % (2024000000 + i)
+
+
+def main(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    notes = book.add_sheet("说明")
+    notes.write(0, 0, "序列号清单，批量生成")
+    sh = book.add_sheet("sheet1")
+    for c, name in enumerate(("序列号", "标志", "型号", "入库日期")):
+        sh.write(0, c, name)
+    date = xlwt.easyxf(num_format_str="YYYY-MM-DD")
+    for i in range(1, ROWS + 1):
+        sh.write(i, 0, serial(i))
+        sh.write(i, 1, 0 if i >= FIRST_FREE else 1)
+        sh.write(i, 2, "型号-%d" % (i % 7))
+        sh.write(i, 3, 45000 + i // 100, date)
+    book.save(path)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
