@@ -22,7 +22,10 @@ WorkbookLock::WorkbookLock(const std::string& workbookPath) : impl_(std::make_un
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (impl_->file != INVALID_HANDLE_VALUE) return;
     const DWORD error = GetLastError();
-    if (error == ERROR_PATH_NOT_FOUND) throw WorkbookMissing(texts::aboutWorkbook(workbookPath, texts::missing));
+    // No folder, no drive, or a drive with no disk in it: there is no workbook there either.
+    if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_DRIVE ||
+        error == ERROR_NOT_READY)
+        throw WorkbookMissing(texts::aboutWorkbook(workbookPath, texts::missing));
     // A lock file that is there but cannot be opened is held (or being let go) by someone else.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
         (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)) {

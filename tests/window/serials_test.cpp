@@ -1,0 +1,269 @@
+// Serial numbers in the real window: picking the workbook, reading the phone's serial and
+// writing serials from real .xls files (written by xlwt). The workbooks each case leaves behind
+// are read back afterwards by xlrd (check_workbooks.py) against the .expect files written here.
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "device/usbdll.h"
+#include "harness.h"
+#include "serials/serialBook.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path folderFromEnvironment(const wchar_t* name) {
+    wchar_t value[MAX_PATH]{};
+    GetEnvironmentVariableW(name, value, MAX_PATH);
+    return value;
+}
+
+const fs::path fixtures = folderFromEnvironment(L"BRASKLET_TESTDATA");
+const fs::path results = folderFromEnvironment(L"BRASKLET_RESULTS");
+
+const std::wstring burnedMessage = L"message: 该序列号已烧录，系统自动为你获取一个新的序列号。";
+const std::wstring success = L"message: 设置成功。";
+const std::wstring failure = L"message: 设置失败!";
+const std::wstring noneLeft = L"message: 没有有效的序列号。";
+
+class SerialTest : public WindowTest {
+protected:
+    // A fresh copy of a fixture for this case, picked in the file dialog.
+    fs::path pick(const std::string& fixture, const std::string& caseName) {
+        fs::create_directories(results);
+        const fs::path copy = results / (caseName + ".xls");
+        SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only copy left by a failed run
+        fs::copy_file(fixtures / fixture, copy, fs::copy_options::overwrite_existing);
+        dialogs.fileAnswers.push_back(copy.wstring());
+        click(Button21);
+        EXPECT_EQ(text(Edit5), copy.wstring());
+        return copy;
+    }
+
+    // What xlrd must find in the workbook afterwards: these serials burned, all else as before.
+    static void expectBurned(const fs::path& workbook, const std::string& fixture, const std::vector<std::string>& serials) {
+        std::ofstream expect(fs::path(workbook).replace_extension(".expect"), std::ios::binary);
+        expect << fixture << "\n";
+        for (const auto& s : serials) expect << s << "\n";
+    }
+
+    std::vector<std::string> serialWrites() {
+        std::vector<std::string> writes;
+        for (const auto& call : sim::calls())
+            if (call.op == "SetSerialNo") writes.push_back(call.args.at(1));
+        return writes;
+    }
+
+    std::wstring flagOf(const fs::path& workbook, const std::string& serial) {
+        return widen(serials::SerialSheet::read(narrow(workbook.wstring())).flagOf(serial).value_or("(none)"));
+    }
+};
+
+TEST_F(SerialTest, PickingAWorkbookLoadsItsFirstFreeSerial) {
+    // Cancel on first use changes nothing.
+    dialogs.fileAnswers.push_back(std::nullopt);
+    click(Button21);
+    EXPECT_EQ(text(Edit5), L"");
+    EXPECT_EQ(text(Edit2), L"");
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    const fs::path five = pick("five.xls", "pick-five");
+    EXPECT_EQ(text(Edit2), L"A005");
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // Cancel after a pick reconnects the same workbook and reloads its first free serial.
+    form->SetText(Edit2, L"typed");
+    dialogs.fileAnswers.push_back(std::nullopt);
+    click(Button21);
+    EXPECT_EQ(text(Edit5), five.wstring());
+    EXPECT_EQ(text(Edit2), L"A005");
+
+    pick("burned.xls", "pick-burned");
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{noneLeft});
+    EXPECT_EQ(text(Edit2), L"");
+}
+
+TEST_F(SerialTest, AWorkbookThatCannotBeReadIsReportedAndKeepsTheField) {
+    form->SetText(Edit2, L"keep");
+    const fs::path bad = pick("nosheet.xls", "pick-nosheet");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0], L"error: 工作簿“" + bad.wstring() + L"”中没有名为 sheet1 的工作表.");
+    // The path field and the connection stay on the new workbook.
+    EXPECT_EQ(text(Edit5), bad.wstring());
+    EXPECT_EQ(text(Edit2), L"keep");
+}
+
+TEST_F(SerialTest, ReadingThePhonesSerial) {
+    click(Button8);
+    EXPECT_EQ(text(Label8), L"返回序列号失败!-1");
+    SetSerialNo(0, "ABC123");
+    click(Button8);
+    EXPECT_EQ(text(Label8), L"当前话机序列号：ABC123");
+    SetSerialNo(0, "\xBC\xD7-7");  // 甲-7 in the GBK code page
+    click(Button8);
+    EXPECT_EQ(text(Label8), L"当前话机序列号：甲-7");
+    sim::setResult("GetSerialNo", -1);
+    click(Button8);
+    EXPECT_EQ(text(Label8), L"返回序列号失败!-1");
+}
+
+struct WriteCase {
+    const char* name;
+    const char* fixture;          // nullptr: no workbook picked
+    std::wstring serial;          // typed into Edit2 after the pick
+    int32_t libraryResult;        // what SetSerialNo answers
+    std::vector<std::string> writes;   // texts passed to SetSerialNo, as logged
+    std::vector<std::wstring> boxes;
+    std::wstring edit2After;
+    std::vector<std::string> burnedAfter;  // serials xlrd must find burned afterwards
+};
+
+TEST_F(SerialTest, WritingSerials) {
+    const WriteCase cases[] = {
+        {"free serial is written, marked, next loaded", "provision.xls", L"20002", 0, {"\"20002\""}, {success}, L"DUP-3", {"20002"}},
+        {"burned serial is not written", "provision.xls", L"20001", 0, {}, {burnedMessage}, L"20002", {}},
+        {"serial not in the workbook is written, nothing marked", "provision.xls", L"X-99", 0, {"\"X-99\""}, {success}, L"20002", {}},
+        {"library refuses", "provision.xls", L"20006", -1, {"\"20006\""}, {failure}, L"20006", {}},
+        {"every row of a duplicate is marked", "provision.xls", L"DUP-3", 0, {"\"DUP-3\""}, {success}, L"20002", {"DUP-3"}},
+        {"a quote is just data", "provision.xls", L"Q\"4", 0, {"\"Q\\x224\""}, {success}, L"20002", {"Q\"4"}},
+        {"Chinese serial in the ANSI code page", "provision.xls", L"甲-7", 0, {"\"\\xBC\\xD7-7\""}, {success}, L"20002", {"甲-7"}},
+        {"a free serial further down", "five.xls", L"A007", 0, {"\"A007\""}, {success}, L"A005", {"A007"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string caseName = std::string("write-") + std::to_string(&c - cases);
+        const fs::path workbook = pick(c.fixture, caseName);
+        form->SetText(Edit2, c.serial);
+        dialogs.shown.clear();
+        sim::clearLog();
+        sim::setResult("SetSerialNo", c.libraryResult);
+        click(Button7);
+        sim::clearResults();
+        EXPECT_EQ(serialWrites(), c.writes);
+        EXPECT_EQ(dialogs.shown, c.boxes);
+        EXPECT_EQ(text(Edit2), c.edit2After);
+        expectBurned(workbook, c.fixture, c.burnedAfter);
+        EXPECT_FALSE(fs::exists(workbook.wstring() + L".lock"));
+    }
+    // The last free serial of a workbook: success, then nothing left.
+    const fs::path five = pick("five.xls", "write-last");
+    for (const wchar_t* serial : {L"A005", L"A007"}) {
+        dialogs.shown.clear();
+        EXPECT_EQ(text(Edit2), serial);
+        click(Button7);
+    }
+    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{success, noneLeft}));
+    EXPECT_EQ(text(Edit2), L"");
+    expectBurned(five, "five.xls", {"A005", "A007"});
+}
+
+TEST_F(SerialTest, EmptyFieldAsksForASerial) {
+    pick("provision.xls", "empty-field");
+    form->SetText(Edit2, L"");
+    dialogs.shown.clear();
+    sim::clearLog();
+    click(Button7);
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{L"message: 请输入有效的序列号!"});
+    EXPECT_EQ(GetFocus(), form->Item(Edit2));
+    EXPECT_TRUE(sim::callLines().empty());
+}
+
+TEST_F(SerialTest, WithoutAnyWorkbookTheSerialIsWrittenUnchecked) {
+    // Nothing picked and no file at the initial path e:\testA.xls.
+    ASSERT_FALSE(fs::exists(L"e:\\testA.xls"));
+    form->SetText(Edit2, L"N-1");
+    click(Button7);
+    sim::setResult("SetSerialNo", -1);
+    click(Button7);
+    EXPECT_EQ(serialWrites(), (std::vector<std::string>{"\"N-1\"", "\"N-1\""}));
+    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{success, failure}));
+    EXPECT_EQ(text(Edit2), L"N-1");
+}
+
+TEST_F(SerialTest, AnUnusableWorkbookStopsTheWrite) {
+    // A picked workbook that is gone, one locked by another console, one that is no workbook.
+    const fs::path gone = pick("provision.xls", "unusable-gone");
+    fs::remove(gone);
+    form->SetText(Edit2, L"20002");
+    dialogs.shown.clear();
+    click(Button7);
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{L"error: 工作簿“" + gone.wstring() + L"”不存在."});
+
+    const fs::path locked = pick("provision.xls", "unusable-locked");
+    {
+        serials::WorkbookLock otherConsole(narrow(locked.wstring()));
+        dialogs.shown.clear();
+        click(Button7);
+    }
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{L"error: 工作簿“" + locked.wstring() + L"”正被另一个控制台使用，请等它完成后再试."});
+    expectBurned(locked, "provision.xls", {});
+
+    const fs::path notBook = results / "unusable-csv.xls";
+    std::ofstream(notBook) << "序列号,标志\n20002,0\n";
+    dialogs.fileAnswers.push_back(notBook.wstring());
+    click(Button21);
+    form->SetText(Edit2, L"20002");
+    dialogs.shown.clear();
+    click(Button7);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].rfind(L"error: 工作簿“" + notBook.wstring() + L"”不是 Excel 97-2003", 0), 0u) << utf8(dialogs.shown[0]);
+    EXPECT_TRUE(serialWrites().empty());
+}
+
+TEST_F(SerialTest, MarkingThatFailsAfterTheWriteIsReportedAndNotWrittenAgain) {
+    const fs::path readOnly = pick("provision.xls", "mark-fails");
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    form->SetText(Edit2, L"20006");
+    dialogs.shown.clear();
+    click(Button7);
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(serialWrites(), std::vector<std::string>{"\"20006\""});
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0], success);
+    // The report names the serial, the workbook and the cause.
+    EXPECT_NE(dialogs.shown[1].find(L"20006"), std::wstring::npos);
+    EXPECT_NE(dialogs.shown[1].find(readOnly.wstring()), std::wstring::npos);
+    EXPECT_NE(dialogs.shown[1].find(L"只读"), std::wstring::npos);
+    EXPECT_EQ(dialogs.shown[1].rfind(L"error: ", 0), 0u);
+    EXPECT_EQ(text(Edit2), L"20006");
+    expectBurned(readOnly, "provision.xls", {});
+}
+
+TEST_F(SerialTest, LoadingTheNextSerialThatFailsNeverWritesAgain) {
+    // The workbook disappears while a message box is up: after the burned message, and after
+    // the success message.
+    for (auto [serial, firstBox, writes] : {std::tuple{L"20001", burnedMessage, std::vector<std::string>{}},
+                                            std::tuple{L"20002", success, std::vector<std::string>{"\"20002\""}}}) {
+        const fs::path workbook = pick("provision.xls", "next-fails-" + utf8(serial));
+        form->SetText(Edit2, serial);
+        dialogs.shown.clear();
+        sim::clearLog();
+        dialogs.onMessage = [&] { fs::remove(workbook); };
+        click(Button7);
+        dialogs.onMessage = nullptr;
+        EXPECT_EQ(serialWrites(), writes);
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[0], firstBox);
+        EXPECT_EQ(dialogs.shown[1], L"error: 工作簿“" + workbook.wstring() + L"”不存在.");
+        EXPECT_EQ(text(Edit2), serial);
+    }
+}
+
+TEST_F(SerialTest, SerialsThatCannotBeSentAreRefused) {
+    // Under code page 1252 a Chinese serial cannot be sent; under 936 a Thai one cannot.
+    const std::wstring unsendable = GetACP() == 1252 ? L"甲-7" : L"\u0e22-7";
+    const fs::path workbook = pick("provision.xls", "refused");
+    for (auto [serial, box] : {std::pair{std::wstring(255, L'9'), L"message: 序列号超过254个字节，未发送到话机。"},
+                               std::pair{unsendable, L"message: 序列号含有当前系统代码页无法表示的字符，未发送到话机。"}}) {
+        form->SetText(Edit2, serial);
+        dialogs.shown.clear();
+        click(Button7);
+        EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{box});
+        EXPECT_EQ(text(Edit2), serial);
+    }
+    EXPECT_TRUE(serialWrites().empty());
+    expectBurned(workbook, "provision.xls", {});
+}
+
+}  // namespace
