@@ -1,5 +1,6 @@
 #include "consoleDriver.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +36,20 @@ BOOL CALLBACK matchChild(HWND hwnd, LPARAM param) {
     if (GetDlgCtrlID(hwnd) != search->id) return TRUE;
     search->found = hwnd;
     return FALSE;
+}
+
+BOOL CALLBACK matchEdit(HWND hwnd, LPARAM param) {
+    wchar_t name[16]{};
+    GetClassNameW(hwnd, name, 16);
+    if (wcscmp(name, L"Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(param) = hwnd;
+    return FALSE;
+}
+
+HWND editInside(HWND parent) {
+    HWND edit = nullptr;
+    EnumChildWindows(parent, matchEdit, reinterpret_cast<LPARAM>(&edit));
+    return edit;
 }
 
 std::wstring windowText(HWND hwnd) {
@@ -126,11 +141,14 @@ bool ConsoleProcess::answerFileDialog(const std::optional<std::wstring>& fileNam
     HWND dialog = topLevel(L"#32770", timeoutMs);
     if (!dialog) return false;
     if (fileName) {
-        // The file name field: an edit inside the combo box cmb13, or edt1 in older dialogs.
+        // The file name field: the edit inside the combo box cmb13, or edt1 in older dialogs.
         HWND combo = GetDlgItem(dialog, 0x47C);
-        HWND edit = combo ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : GetDlgItem(dialog, 0x480);
-        if (!edit) edit = combo;
-        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fileName->c_str()));
+        HWND edit = combo ? editInside(combo) : GetDlgItem(dialog, 0x480);
+        // The dialog takes backslashes only; give it a moment to finish filling its fields.
+        std::wstring name = *fileName;
+        std::replace(name.begin(), name.end(), L'/', L'\\');
+        pumpFor(300);
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
         PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     } else {
         PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);

@@ -5,6 +5,7 @@ five.xls       first free serial on the fifth row, an empty flag further down
 burned.xls     every serial burned
 provision.xls  sheet1 not first; numbers and texts; a duplicate; a quote; text flags
 nosheet.xls    no sheet1
+many.xls       twelve free serials, for two consoles provisioning at once
 """
 import sys
 import xlwt
@@ -43,6 +44,7 @@ def main(folder):
         ]),
     ])
     save(f"{folder}/nosheet.xls", [("data", [[SERIAL, FLAG], ["C001", 0]])])
+    save(f"{folder}/many.xls", [("sheet1", [[SERIAL, FLAG]] + [[f"M{n:02}", 0] for n in range(1, 13)])])
 
 
 if __name__ == "__main__":
