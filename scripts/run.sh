@@ -24,14 +24,9 @@ if [ -n "${DISPLAY:-}" ]; then
   exec wine "$root/build/win64/bin/Brasklet.exe"
 fi
 
-for n in $(seq 90 120); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
+. "$root/scripts/display.sh"
+start_virtual_display 1600x900
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true' EXIT
 # A wine desktop draws the windows' frames, which a bare X server without a window manager
 # does not.
 rm -f "$workdir/phone/usbdll-sim.log"
@@ -45,5 +40,5 @@ sleep 2
 shot=$root/build/screenshots/console.png
 mkdir -p "$(dirname "$shot")"
 import -window root "$shot"
-echo "No display was set: Brasklet ran on the virtual display $display."
+echo "No display was set: Brasklet ran on the virtual display $DISPLAY."
 echo "Screenshot of the console and the phone panel: $shot"
