@@ -129,9 +129,11 @@ std::optional<MessageBoxSeen> ConsoleProcess::answerMessageBox(int timeoutMs) {
     MessageBoxSeen seen;
     seen.title = windowText(box);
     seen.text = windowText(GetDlgItem(box, 0xFFFF));
-    // The icon sits in a static of its own (id 0x14) when there is one.
-    HWND icon = GetDlgItem(box, 0x14);
-    seen.errorIcon = icon && IsWindowVisible(icon) && SendMessageW(icon, STM_GETICON, 0, 0) != 0;
+    // The icon sits in a static of its own when there is one: id 0x14 on Windows, 0x440 in wine.
+    for (int id : {0x14, 0x440}) {
+        HWND icon = GetDlgItem(box, id);
+        if (icon && IsWindowVisible(icon) && SendMessageW(icon, STM_GETICON, 0, 0) != 0) seen.errorIcon = true;
+    }
     PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     waitFor([&] { return !IsWindow(box); }, 5000);
     return seen;

@@ -42,7 +42,7 @@ struct Operator {
 };
 
 TEST(Provisioning, TwoConsolesOnOneWorkbookNeverWriteASerialTwice) {
-    const fs::path results = environment(L"BRASKLET_RESULTS");
+    const fs::path results = fs::path(environment(L"BRASKLET_RESULTS")).make_preferred();
     fs::remove_all(results);
     fs::create_directories(results);
     const fs::path workbook = results / "shared.xls";
@@ -119,6 +119,37 @@ TEST(Provisioning, TwoConsolesOnOneWorkbookNeverWriteASerialTwice) {
     std::ofstream expect(results / "shared.expect", std::ios::binary);
     expect << "many.xls\n";
     for (int n = 1; n <= 12; ++n) expect << "M" << (n < 10 ? "0" : "") << n << "\n";
+}
+
+TEST(Provisioning, TheSystemsBoxesCarryTheTitleTheTextAndTheRightIcon) {
+    const fs::path results = (fs::path(environment(L"BRASKLET_RESULTS")) / "boxes").make_preferred();
+    fs::remove_all(results);
+    fs::create_directories(results);
+    SetEnvironmentVariableW(L"USBDLL_SIM_DIR", results.c_str());
+    ConsoleProcess console(folderOfThisProgram() + L"\\Brasklet.exe", results.wstring());
+    ASSERT_TRUE(console.window());
+
+    console.click(Button7);  // the serial field is empty
+    const auto message = console.answerMessageBox();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->title, L"Brasklet");
+    EXPECT_EQ(message->text, L"请输入有效的序列号!");
+    EXPECT_FALSE(message->errorIcon);
+
+    // The general error report: the workbook has no sheet1.
+    const fs::path workbook = results / "nosheet.xls";
+    fs::copy_file(fs::path(environment(L"BRASKLET_TESTDATA")) / "nosheet.xls", workbook);
+    console.click(Button21);
+    ASSERT_TRUE(console.answerFileDialog(workbook.wstring()));
+    const auto error = console.answerMessageBox();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->title, L"Brasklet");
+    EXPECT_EQ(error->text, L"工作簿“" + workbook.wstring() + L"”中没有名为 sheet1 的工作表.");
+    EXPECT_TRUE(error->errorIcon);
+    EXPECT_EQ(console.text(Edit5), workbook.wstring());
+    // The console goes on.
+    console.close();
+    EXPECT_EQ(console.waitExit(), 0u);
 }
 
 }  // namespace
