@@ -15,4 +15,10 @@ if [ "$actual" != "$expected" ]; then
   echo "actual:   $actual"
   exit 1
 fi
-echo "usbdll.dll imports: $(wc -w <<<"$actual") names, as expected"
+# Linked statically: besides the phone's library only DLLs that every Windows has.
+others=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | grep -v -x -E 'usbdll\.dll|kernel32\.dll|user32\.dll|gdi32\.dll|comctl32\.dll|comdlg32\.dll|ole32\.dll|msvcrt\.dll|shell32\.dll|advapi32\.dll' || true)
+if [ -n "$others" ]; then
+  echo "imports DLLs that would have to travel with it: $others"
+  exit 1
+fi
+echo "usbdll.dll imports: $(wc -w <<<"$actual") names, as expected; no other DLL to copy"
