@@ -1,8 +1,11 @@
 #include "consoleDriver.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -113,6 +116,26 @@ void ConsoleProcess::setText(int id, const std::wstring& text) {
 }
 
 void ConsoleProcess::click(int id) { PostMessageW(control(id), BM_CLICK, 0, 0); }
+
+std::wstring ConsoleProcess::statusText(int id, int part) {
+    HWND bar = control(id);
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(bar, SB_GETTEXTLENGTHW, part, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        throw std::runtime_error("the status bar does not answer");
+    const size_t bytes = (LOWORD(length) + 1) * sizeof(wchar_t);
+    auto release = [process = info_.hProcess](void* memory) { VirtualFreeEx(process, memory, 0, MEM_RELEASE); };
+    std::unique_ptr<void, decltype(release)> remote(
+        VirtualAllocEx(info_.hProcess, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), release);
+    if (!remote) throw std::runtime_error("no memory in the console's process");
+    std::wstring text(bytes / sizeof(wchar_t), L'\0');
+    SIZE_T read = 0;
+    if (!SendMessageTimeoutW(bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(remote.get()), SMTO_ABORTIFHUNG, 5000,
+                             nullptr) ||
+        !ReadProcessMemory(info_.hProcess, remote.get(), text.data(), bytes, &read) || read != bytes)
+        throw std::runtime_error("cannot read the status bar's text");
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
 
 bool ConsoleProcess::waitFor(const std::function<bool()>& done, int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

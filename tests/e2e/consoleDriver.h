@@ -28,6 +28,9 @@ public:
     std::wstring text(int id);
     void setText(int id, const std::wstring& text);
     void click(int id);  // posted: the console may open a modal box meanwhile
+    // The text of a status bar's part: SB_GETTEXT writes into the console's own memory, so it
+    // goes to a buffer made there and is read back from there.
+    std::wstring statusText(int id, int part = 0);
     bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 
     // The next message box the console shows, answered with OK.
