@@ -20,17 +20,13 @@ namespace panel_id = sim::panel_id;
 
 std::wstring simFolder() { return environment(L"USBDLL_SIM_DIR"); }
 
-// The console's current folder, where recordings land: a fresh one per test.
-std::wstring freshWorkFolder() {
+// A fresh call log, and a fresh folder for the console to run in: recordings land there.
+std::wstring freshStart() {
+    DeleteFileW((simFolder() + L"\\usbdll-sim.log").c_str());
     const fs::path folder = fs::path(simFolder()) / "work";
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder.wstring();
-}
-
-std::wstring startingLog() {
-    DeleteFileW((simFolder() + L"\\usbdll-sim.log").c_str());
-    return folderOfThisProgram() + L"\\Brasklet.exe";
 }
 
 class PhoneOnTheDesk : public ::testing::Test {
@@ -51,9 +47,8 @@ protected:
         return console.waitFor([&] { return panel.state(key) == value; });
     }
 
-    std::wstring exe = startingLog();
-    std::wstring workFolder = freshWorkFolder();
-    ConsoleProcess console{exe, workFolder};
+    std::wstring workFolder = freshStart();
+    ConsoleProcess console{folderOfThisProgram() + L"\\Brasklet.exe", workFolder};
     PhonePanel panel{console.processId()};
 };
 
