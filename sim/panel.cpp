@@ -32,9 +32,9 @@ constexpr ControlSpec Controls[] = {
     {L"STATIC", 0, L"Caller:", 10, 385, 50, 20, SS_LEFT},
     {L"EDIT", id::Caller, L"", 62, 382, 160, 24, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     {L"BUTTON", id::Ring, L"Ring", 228, 381, 82, 26, Button},
-    {L"BUTTON", id::Hook, L"Lift handset", 214, 418, 96, 30, Button},
-    {L"BUTTON", id::Mute, L"Mute", 214, 452, 96, 30, Button},
-    {L"BUTTON", id::Cable, L"Unplug", 214, 486, 96, 30, Button},
+    {L"BUTTON", id::Hook, L"Lift handset", 206, 418, 104, 30, Button},
+    {L"BUTTON", id::Mute, L"Mute", 206, 452, 104, 30, Button},
+    {L"BUTTON", id::Cable, L"Unplug", 206, 486, 104, 30, Button},
 };
 
 std::wstring fromAnsi(std::string_view text) {
