@@ -5,7 +5,15 @@
 # crashing input is left in build/fuzz/crashes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
+# --ci: a fixed number of runs from a fixed seed and the seeds alone, so that the test suite's
+# run is the same on every machine.
+if [ "${1:-}" = "--ci" ]; then
+  limit="-seed=1 -runs=${2:-30000}"
+  ci=1
+else
+  limit="-max_total_time=${1:-60}"
+  ci=0
+fi
 out=$root/build/fuzz
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
@@ -43,10 +51,16 @@ PY
   touch "$seeds/.made"
 fi
 
-mkdir -p "$out/corpus" "$out/crashes"
+corpus=$out/corpus
+if [ $ci = 1 ]; then
+  corpus=$out/ci-corpus
+  rm -rf "$corpus"
+fi
+mkdir -p "$corpus" "$out/crashes"
 cd "$out/crashes"
-"$out/tests/serials/fuzz_workbook" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$out/crashes/" -print_final_stats=1 "$out/corpus" "$seeds" 2>"$out/last-run.log" || {
+# shellcheck disable=SC2086
+"$out/tests/serials/fuzz_workbook" $limit -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$out/crashes/" -print_final_stats=1 "$corpus" "$seeds" 2>"$out/last-run.log" || {
   tail -n 60 "$out/last-run.log"
   exit 1
 }
