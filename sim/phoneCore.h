@@ -46,7 +46,16 @@ class PhoneCore {
   // Results forced by the tests, by operation name.
   std::optional<int32_t> forcedResult(std::string_view operation) const;
   void forceResult(std::string_view operation, int32_t result) { forced_[std::string(operation)] = result; }
-  void clearForcedResults() { forced_.clear(); }
+  void clearForcedResults() {
+    forced_.clear();
+    delays_.clear();
+  }
+  // A slow phone: the operation takes this long before it acts (until clearForcedResults).
+  void delay(std::string_view operation, int32_t ms) { delays_[std::string(operation)] = ms; }
+  int32_t delayOf(std::string_view operation) const {
+    auto it = delays_.find(operation);
+    return it == delays_.end() ? 0 : it->second;
+  }
 
   // The host side: which window hears the phone.
   int32_t bindWindow(HWND window);
@@ -74,6 +83,7 @@ class PhoneCore {
   void stopRinging();
 
   std::map<std::string, int32_t, std::less<>> forced_;
+  std::map<std::string, int32_t, std::less<>> delays_;
   HWND window_ = nullptr;  // the last window bound, kept for BindWindow(0) and device changes
   bool bound_ = false;
   std::deque<Report> reports_;

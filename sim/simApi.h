@@ -19,6 +19,9 @@ int32_t __stdcall SimPlug();            // WM_USER+701, then WM_DEVICECHANGE DBT
 // Forces the result of a library operation (by its exported name) until SimClearResults: the
 // call is logged and answers `result`, and does nothing else. -1 for an unknown name.
 int32_t __stdcall SimSetResult(const char* operation, int32_t result);
+// Makes an operation slow: it is logged when called, then waits `ms` before it acts. Cleared by
+// SimClearResults.
+int32_t __stdcall SimSetDelay(const char* operation, int32_t ms);
 int32_t __stdcall SimClearResults();
 
 // The calls this process made, one line each; copies at most size-1 bytes and a terminator,

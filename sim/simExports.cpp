@@ -65,6 +65,11 @@ int32_t __stdcall SimSetResult(const char* operation, int32_t result) {
   return onPhone([&](PhoneCore& core) { core.forceResult(operation, result); });
 }
 
+int32_t __stdcall SimSetDelay(const char* operation, int32_t ms) {
+  if (!operation || !sim::isLibraryOperation(operation) || ms < 0) return -1;
+  return onPhone([&](PhoneCore& core) { core.delay(operation, ms); });
+}
+
 int32_t __stdcall SimClearResults() {
   return onPhone([](PhoneCore& core) { core.clearForcedResults(); });
 }

@@ -9,7 +9,7 @@ library=(InitDll BindWindow UnBindWindow OffHookCtrl HangUpCtrl StartDial setLoc
   setLeaveRecord Bell SetDialTone SetAutoAnswer Hold Mute Flash ZhuanBo SetFlashTime SetOutcode
   QueryPhoneStatus StartRecordFile StopRecordFile GetSerialNo SetSerialNo)
 simulator=(SimRing SimKeyDigit SimLiftHandset SimReplaceHandset SimPressMute SimUnplug SimPlug
-  SimSetResult SimClearResults SimCallLog SimClearLog SimWaitIdle SimState SimResetState)
+  SimSetResult SimSetDelay SimClearResults SimCallLog SimClearLog SimWaitIdle SimState SimResetState)
 
 exports() {  # the names in the export name table, sorted
   "$objdump" -p "$1" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
