@@ -36,17 +36,17 @@ public:
         if (r.state == FlagState::Burned) return;
         if (r.flag.exists()) {
             rewrite(r.flag);
-        } else {
-            Missing m;
-            m.row = r;
-            missing_.push_back(m);
+            return;
         }
-        grown_.push_back(r.row);
+        Missing m;
+        m.row = r;
+        missing_.push_back(m);
     }
 
-    // What needs the whole sheet: flag cells that get a record, ROW and DIMENSIONS records.
+    // What needs the whole sheet: flag cells that get a record, and the ROW and DIMENSIONS
+    // records that must then cover them.
     const StreamEdit& finish() {
-        if (grown_.empty()) return edit_;
+        if (missing_.empty()) return edit_;
         scanSheet();
         for (const Missing& m : missing_) {
             const std::string bytes = one(m.row.row, t_.flagCol, m.xf(cells_), textColumn_);
@@ -176,7 +176,7 @@ private:
         SheetWalk walk(t_.stream, t_.sheetPosition);
         for (Record r; walk.next(r);) {
             if (r.type == rt::Row) {
-                if (std::find(grown_.begin(), grown_.end(), le16(r.body, 0)) != grown_.end()) widenRow(r);
+                if (missingOf(le16(r.body, 0))) widenRow(r);
                 continue;
             }
             const auto span = cellSpan(r);
@@ -215,7 +215,8 @@ private:
         const Record d = recordAt(t_.stream, *t_.dimensions);
         std::string body(d.body);
         const std::uint16_t col = t_.flagCol;
-        for (const std::uint16_t row : grown_) {
+        for (const Missing& m : missing_) {
+            const std::uint16_t row = m.row.row;
             const std::uint32_t firstRow = le32(body, 0), endRow = le32(body, 4);
             const std::uint16_t firstCol = le16(body, 8), endCol = le16(body, 10);
             if (row >= firstRow && row < endRow && col >= firstCol && col < endCol) continue;
@@ -232,7 +233,6 @@ private:
     StreamEdit edit_;
     const bool textColumn_;
     std::vector<Missing> missing_;
-    std::vector<std::uint16_t> grown_;  // rows that get a flag
 };
 
 }  // namespace

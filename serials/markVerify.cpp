@@ -39,28 +39,55 @@ std::vector<bool> sheetsInPlace(std::string_view stream, const std::vector<Sheet
     return found;
 }
 
+namespace {
+
+// Compares the new rows, as they are read, with the old ones, walked alongside.
+class SameRows : public RowSink {
+public:
+    SameRows(const SerialTable& before, const std::vector<std::size_t>& marked) : before_(before), marked_(marked) {
+        restart();
+    }
+    void row(const SerialTable& after, const ListRow& a) override {
+        ListRow b;
+        if (!was_->next(b)) bad("row count changed");
+        const CellReader was = before_.cells(), now = after.cells();
+        if (a.row != b.row || !sameCell(was, b.serial, now, a.serial)) bad("serial changed");
+        const bool isMarked = nextMarked_ != marked_.end() && *nextMarked_ == place_;
+        nextMarked_ += isMarked;
+        ++place_;
+        if (isMarked ? a.state != FlagState::Burned : !sameCell(was, b.flag, now, a.flag)) {
+            bad("flag of row " + std::to_string(b.row) + " changed: " + plainText(was.value(b.flag)) + " -> " +
+                plainText(now.value(a.flag)));
+        }
+    }
+    void restart() override {
+        was_.emplace(before_);
+        nextMarked_ = marked_.begin();
+        place_ = 0;
+    }
+    void finish() {
+        ListRow b;
+        if (was_->next(b)) bad("row count changed");
+    }
+
+private:
+    const SerialTable& before_;
+    const std::vector<std::size_t>& marked_;
+    std::optional<RowWalk> was_;
+    std::vector<std::size_t>::const_iterator nextMarked_;
+    std::size_t place_ = 0;
+};
+
+}  // namespace
+
 void verifyMarked(std::string_view newFile, const SerialTable& before, const std::vector<std::size_t>& marked,
                   const std::vector<bool>& wasInPlace) {
     try {
         const WorkbookFile wb(newFile);
-        const SerialTable after = readSerialTable(wb.stream());
+        SameRows rows(before, marked);
+        const SerialTable after = readSerialTable(wb.stream(), &rows);
+        rows.finish();
         if (after.globals.sharedStrings.records() != before.globals.sharedStrings.records()) bad("shared strings changed");
-        const CellReader was = before.cells(), now = after.cells();
-        RowWalk wasRows(before), nowRows(after);
-        auto nextMarked = marked.begin();
-        for (std::size_t place = 0;; ++place) {
-            ListRow b, a;
-            const bool more = wasRows.next(b);
-            if (nowRows.next(a) != more) bad("row count changed");
-            if (!more) break;
-            if (a.row != b.row || !sameCell(was, b.serial, now, a.serial)) bad("serial changed");
-            const bool isMarked = nextMarked != marked.end() && *nextMarked == place;
-            nextMarked += isMarked;
-            if (isMarked ? a.state != FlagState::Burned : !sameCell(was, b.flag, now, a.flag)) {
-                bad("flag of row " + std::to_string(b.row) + " changed: " + plainText(was.value(b.flag)) + " -> " +
-                    plainText(now.value(a.flag)));
-            }
-        }
         if (after.globals.sheets.size() != before.globals.sheets.size()) bad("sheet list changed");
         const std::vector<bool> isInPlace = sheetsInPlace(after.stream, after.globals.sheets);
         for (std::size_t k = 0; k < isInPlace.size(); ++k) {
