@@ -46,12 +46,15 @@ public:
     explicit RecordWalk(std::string_view stream, std::size_t offset = 0) : stream_(stream), at_(offset) {}
     bool next(Record& r) {
         if (!hasRecordAt(stream_, at_)) return false;
+        // Each record's place hangs on the one before, so memory is asked for a page early.
+        if (stream_.size() - at_ > kAhead) __builtin_prefetch(stream_.data() + at_ + kAhead);
         r = recordAt(stream_, at_);
         at_ = r.end();
         return true;
     }
 
 private:
+    static constexpr std::size_t kAhead = 4096;
     std::string_view stream_;
     std::size_t at_;
 };
