@@ -1,12 +1,13 @@
-// The record stream of a BIFF8 workbook: records split by their headers, and the strings that
-// may run on into CONTINUE records.
+// The record stream of a BIFF8 workbook, walked in place: a record is its header's place and a
+// view of its body, nothing is copied and nothing is kept; strings may run on into CONTINUE records.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "bytes.h"
 
 namespace serials {
 
@@ -26,34 +27,103 @@ struct Record {
     std::size_t end() const { return offset + 4 + body.size(); }
 };
 
-// Every record of the stream in order. Fewer than four bytes left over at the end are ignored;
-// a record running past the end is a BadWorkbook.
-std::vector<Record> splitRecords(std::string_view stream);
+// Whether a whole record header fits at `offset`; fewer than four bytes at the end are ignored.
+inline bool hasRecordAt(std::string_view stream, std::size_t offset) {
+    return offset <= stream.size() && stream.size() - offset >= 4;
+}
+[[noreturn]] void recordPastEnd();
+// The record whose header is at `offset` (hasRecordAt must hold). One that runs past the end
+// of the stream is a BadWorkbook.
+inline Record recordAt(std::string_view stream, std::size_t offset) {
+    const std::size_t length = le16(stream, offset + 2);
+    if (stream.size() - offset - 4 < length) recordPastEnd();
+    return {le16(stream, offset), offset, std::string_view(stream.data() + offset + 4, length)};
+}
 
-// The bodies of record `first` and of the CONTINUE records right after it, read as one.
-// Characters that run on into a CONTINUE start it with a fresh option byte (compressed or not).
+// The records from `offset` on, one after the other.
+class RecordWalk {
+public:
+    explicit RecordWalk(std::string_view stream, std::size_t offset = 0) : stream_(stream), at_(offset) {}
+    bool next(Record& r) {
+        if (!hasRecordAt(stream_, at_)) return false;
+        // Each record's place hangs on the one before, so memory is asked for a page early.
+        if (stream_.size() - at_ > kAhead) __builtin_prefetch(stream_.data() + at_ + kAhead);
+        r = recordAt(stream_, at_);
+        at_ = r.end();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kAhead = 4096;
+    std::string_view stream_;
+    std::size_t at_;
+};
+
+// Appends UTF-16 code units to `out` as UTF-8; unpaired surrogates become U+FFFD.
+class Utf8Builder {
+public:
+    explicit Utf8Builder(std::string& out) : out_(out) {}
+    void put(char16_t c);
+    void finish();  // after the last unit
+
+private:
+    std::string& out_;
+    char16_t high_ = 0;  // a high surrogate waiting for its pair
+};
+
+// The body of a record and of the CONTINUE records right after it, read as one, from `at`
+// within the body of `first`. Characters that run on into a CONTINUE start it with a fresh
+// option byte (compressed or not).
 class ContinuedReader {
 public:
-    ContinuedReader(const std::vector<Record>& records, std::size_t first);
-    std::uint8_t u8();
-    std::uint16_t u16();
-    std::uint32_t u32();
-    void skip(std::size_t n);
-    // `count` UTF-16 characters, stored one byte each when `compressed`; returned as UTF-8.
-    std::string chars(std::size_t count, bool compressed);
+    ContinuedReader(std::string_view stream, const Record& first, std::size_t at = 0)
+        : stream_(stream), part_(first), at_(at) {}
+    std::uint8_t u8() { return at_ < part_.body.size() ? static_cast<std::uint8_t>(part_.body[at_++]) : u8Slow(); }
+    std::uint16_t u16() {
+        if (at_ + 2 > part_.body.size()) return u16Slow();
+        at_ += 2;
+        return le16(part_.body, at_ - 2);
+    }
+    std::uint32_t u32() {
+        const std::uint32_t low = u16();
+        return low | static_cast<std::uint32_t>(u16()) << 16;
+    }
+    void skip(std::size_t n) {
+        if (at_ + n <= part_.body.size()) {
+            at_ += n;
+        } else {
+            skipSlow(n);
+        }
+    }
+    // `count` UTF-16 characters, stored one byte each when `compressed`: appended to `out` as
+    // UTF-8, or skipped when `out` is null.
+    void chars(std::size_t count, bool compressed, std::string* out) {
+        if (!out && at_ + count * (compressed ? 1 : 2) <= part_.body.size()) {
+            at_ += count * (compressed ? 1 : 2);
+        } else {
+            charsSlow(count, compressed, out);
+        }
+    }
     bool atEnd();
+    // Where the next byte is: the record holding it and the place within its body.
+    const Record& part() const { return part_; }
+    std::size_t at() const { return at_; }
 
 private:
     bool nextPart();
-    std::vector<std::string_view> parts_;
-    std::size_t part_ = 0, at_ = 0;
+    std::uint8_t u8Slow();
+    std::uint16_t u16Slow();
+    void skipSlow(std::size_t n);
+    void charsSlow(std::size_t count, bool compressed, std::string* out);
+
+    std::string_view stream_;
+    Record part_;
+    std::size_t at_;
 };
 
 // An XLUnicodeString (16-bit count, option byte, characters) within one record, from `at`;
 // `at` moves past it.
 std::string unicodeString(std::string_view body, std::size_t& at);
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string utf8(std::u16string_view text);
 
 // A record's bytes: header and body.
 std::string makeRecord(std::uint16_t type, std::string_view body);

@@ -1,5 +1,6 @@
 #include "cellValue.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,12 @@ std::string plainNumber(double n) {
     if (std::isnan(n)) return "NaN";
     if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
     if (n == 0) return "0";
+    // Whole numbers of up to 15 digits, most serials and every usual flag, need no rounding.
+    if (std::fabs(n) < 1e15 && n == std::trunc(n)) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(n)).ptr;
+        return std::string(digits, end);
+    }
     // 15 significant digits in scientific form, then the decimal point moved into place.
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.14e", n);

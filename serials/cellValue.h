@@ -6,7 +6,7 @@
 
 namespace serials {
 
-enum class ValueKind { Empty, Number, Text, Bool, Error };
+enum class ValueKind : std::uint8_t { Empty, Number, Text, Bool, Error };
 
 struct CellValue {
     ValueKind kind = ValueKind::Empty;

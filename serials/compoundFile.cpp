@@ -45,6 +45,7 @@ std::vector<std::uint32_t> CompoundFile::walk(const std::vector<std::uint32_t>& 
                                               std::optional<std::size_t> count, std::vector<int>& owner, int who,
                                               std::size_t limit, int* clash) const {
     std::vector<std::uint32_t> chain;
+    if (count) chain.reserve(std::min(*count, limit));
     std::uint32_t s = start;
     while (!count || chain.size() < *count) {
         if (!count && s == kEnd) break;
@@ -92,6 +93,7 @@ void CompoundFile::readFat() {
     }
 
     std::size_t taken = 0;
+    fat_.reserve(fatSectors * (sectorSize_ / 4));
     for (std::uint32_t s : fatList) {
         if (taken == fatSectors) break;
         if (s == kFree) continue;
@@ -185,18 +187,26 @@ void CompoundFile::chainStreams() {
     }
 }
 
+// Where the stream's bytes lie in the file, in stream order, sectors that follow each other in
+// the file joined into one run.
 std::vector<CompoundFile::Extent> CompoundFile::extents(std::size_t entry) const {
     const Chain& c = chains_[entry];
     const std::size_t size = static_cast<std::size_t>(entries_[entry].size);
     std::vector<Extent> out;
+    const auto add = [&](std::size_t offset, std::size_t length) {
+        if (!out.empty() && out.back().offset + out.back().length == offset) {
+            out.back().length += length;
+        } else {
+            out.push_back({offset, length});
+        }
+    };
     for (std::size_t k = 0; k < c.sectors.size(); ++k) {
         if (c.mini) {
             const std::size_t pos = std::size_t{c.sectors[k]} * kMiniSector;
             if (pos / sectorSize_ >= miniContainer_.size()) fail("小数据流超出其容器");
-            out.push_back({sectorOffset(miniContainer_[pos / sectorSize_]) + pos % sectorSize_,
-                           std::min(kMiniSector, size - k * kMiniSector)});
+            add(sectorOffset(miniContainer_[pos / sectorSize_]) + pos % sectorSize_, std::min(kMiniSector, size - k * kMiniSector));
         } else {
-            out.push_back({sectorOffset(c.sectors[k]), std::min(sectorSize_, size - k * sectorSize_)});
+            add(sectorOffset(c.sectors[k]), std::min(sectorSize_, size - k * sectorSize_));
         }
     }
     return out;
@@ -216,58 +226,82 @@ std::optional<std::size_t> CompoundFile::rootStream(std::u16string_view name) co
     return std::nullopt;
 }
 
+std::optional<std::string_view> CompoundFile::view(std::size_t entry) const {
+    if (!chains_[entry].fault.empty()) throw BadWorkbook(chains_[entry].fault);
+    const std::vector<Extent> runs = extents(entry);
+    if (runs.empty()) return std::string_view();
+    if (runs.size() > 1) return std::nullopt;
+    return file_.substr(runs[0].offset, runs[0].length);
+}
+
 std::string CompoundFile::read(std::size_t entry) const {
     if (!chains_[entry].fault.empty()) throw BadWorkbook(chains_[entry].fault);
     std::string out;
+    out.reserve(static_cast<std::size_t>(entries_[entry].size));
     for (const Extent& x : extents(entry)) out.append(file_.substr(x.offset, x.length));
     return out;
 }
 
-std::string CompoundFile::withStream(std::size_t entry, std::string_view content) const {
+Pieces CompoundFile::withStream(std::size_t entry, const Pieces& content) const {
     if (!chains_[entry].fault.empty()) throw BadWorkbook(chains_[entry].fault);
     return content.size() == entries_[entry].size ? patched(entry, content) : rebuilt(entry, content);
 }
 
-std::string CompoundFile::patched(std::size_t entry, std::string_view content) const {
-    std::string out(file_);
-    std::size_t at = 0;
+Pieces CompoundFile::patched(std::size_t entry, const Pieces& content) const {
+    // The stream's sectors in file order, each with its place in the stream.
+    struct Run {
+        Extent inFile;
+        std::size_t inStream;
+    };
+    std::vector<Run> runs;
+    std::size_t inStream = 0;
     for (const Extent& x : extents(entry)) {
-        out.replace(x.offset, x.length, content.substr(at, x.length));
-        at += x.length;
+        runs.push_back({x, inStream});
+        inStream += x.length;
     }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.inFile.offset < b.inFile.offset; });
+    Pieces out;
+    std::size_t at = 0;
+    for (const Run& r : runs) {
+        out.refer(file_.substr(at, r.inFile.offset - at));
+        out.take(content, r.inStream, r.inStream + r.inFile.length);
+        at = r.inFile.offset + r.inFile.length;
+    }
+    out.refer(file_.substr(at));
     return out;
 }
 
-std::string CompoundFile::rebuilt(std::size_t replaced, std::string_view content) const {
-    std::vector<std::string> data(entries_.size());
+Pieces CompoundFile::rebuilt(std::size_t replaced, const Pieces& content) const {
+    std::vector<std::size_t> sizes(entries_.size(), 0);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (!entries_[i].reachable || entries_[i].type != kStream) continue;
         if (!chains_[i].fault.empty()) throw BadWorkbook(chains_[i].fault);
-        data[i] = i == replaced ? std::string(content) : read(i);
+        sizes[i] = i == replaced ? content.size() : static_cast<std::size_t>(entries_[i].size);
     }
 
-    // Small streams go to the mini stream, the others get sectors of their own.
+    // Small streams go to the mini stream, the others get sectors of their own, one after the
+    // other in the order of the directory: big streams, mini stream, mini FAT, directory, FAT,
+    // DIFAT. So the new file is laid out front to back.
     std::vector<std::uint32_t> fat, miniFat, start(entries_.size(), kEnd);
-    std::string mini;
     const auto allocate = [](std::vector<std::uint32_t>& table, std::size_t n) {
         if (n == 0) return kEnd;
         const auto first = static_cast<std::uint32_t>(table.size());
         for (std::size_t k = 0; k < n; ++k) table.push_back(k + 1 < n ? first + std::uint32_t(k) + 1 : kEnd);
         return first;
     };
-    std::vector<std::size_t> bigStreams;
+    std::vector<std::size_t> bigStreams, smallStreams;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (!entries_[i].reachable || entries_[i].type != kStream) continue;
-        if (data[i].size() >= kMiniCutoff) {
-            start[i] = allocate(fat, ceilDiv(data[i].size(), sectorSize_));
+        if (sizes[i] >= kMiniCutoff) {
+            start[i] = allocate(fat, ceilDiv(sizes[i], sectorSize_));
             bigStreams.push_back(i);
-        } else if (!data[i].empty()) {
-            start[i] = allocate(miniFat, ceilDiv(data[i].size(), kMiniSector));
-            mini += data[i];
-            mini.resize(ceilDiv(mini.size(), kMiniSector) * kMiniSector, '\0');
+        } else if (sizes[i] > 0) {
+            start[i] = allocate(miniFat, ceilDiv(sizes[i], kMiniSector));
+            smallStreams.push_back(i);
         }
     }
-    const std::uint32_t miniStart = allocate(fat, ceilDiv(mini.size(), sectorSize_));
+    const std::size_t miniSize = miniFat.size() * kMiniSector;
+    const std::uint32_t miniStart = allocate(fat, ceilDiv(miniSize, sectorSize_));
     const std::size_t miniFatSectors = ceilDiv(miniFat.size() * 4, sectorSize_);
     const std::uint32_t miniFatStart = allocate(fat, miniFatSectors);
     const std::size_t dirSectors = ceilDiv(entries_.size() * kEntrySize, sectorSize_);
@@ -285,56 +319,72 @@ std::string CompoundFile::rebuilt(std::size_t replaced, std::string_view content
     }
     fat.insert(fat.end(), fatSectors, kFatSect);
     fat.insert(fat.end(), difatSectors, kDifSect);
-    const std::size_t totalSectors = fat.size();
     fat.resize(fatSectors * perFat, kFree);
 
-    std::string out(sectorSize_ * (totalSectors + 1), '\0');
-    const auto sectorAt = [&](std::size_t s) { return (s + 1) * sectorSize_; };
-    out.replace(0, kHeaderSize, file_.substr(0, kHeaderSize));
-    put32(out, 40, sectorSize_ == 512 ? 0 : static_cast<std::uint32_t>(dirSectors));
-    put32(out, 44, static_cast<std::uint32_t>(fatSectors));
-    put32(out, 48, dirStart);
-    put32(out, 60, miniFatSectors ? miniFatStart : kEnd);
-    put32(out, 64, static_cast<std::uint32_t>(miniFatSectors));
-    put32(out, 68, difatSectors ? static_cast<std::uint32_t>(base + fatSectors) : kEnd);
-    put32(out, 72, static_cast<std::uint32_t>(difatSectors));
+    std::string header(file_.substr(0, kHeaderSize));
+    header.resize(sectorSize_, '\0');
+    put32(header, 40, sectorSize_ == 512 ? 0 : static_cast<std::uint32_t>(dirSectors));
+    put32(header, 44, static_cast<std::uint32_t>(fatSectors));
+    put32(header, 48, dirStart);
+    put32(header, 60, miniFatSectors ? miniFatStart : kEnd);
+    put32(header, 64, static_cast<std::uint32_t>(miniFatSectors));
+    put32(header, 68, difatSectors ? static_cast<std::uint32_t>(base + fatSectors) : kEnd);
+    put32(header, 72, static_cast<std::uint32_t>(difatSectors));
     std::vector<std::uint32_t> difat;
     for (std::size_t k = 0; k < fatSectors; ++k) difat.push_back(static_cast<std::uint32_t>(base + k));
     difat.resize(kHeaderDifat + difatSectors * perDifat, kFree);
-    for (std::size_t i = 0; i < kHeaderDifat; ++i) put32(out, 76 + 4 * i, difat[i]);
-    for (std::size_t d = 0; d < difatSectors; ++d) {
-        const std::size_t at = sectorAt(base + fatSectors + d);
-        for (std::size_t i = 0; i < perDifat; ++i) put32(out, at + 4 * i, difat[kHeaderDifat + d * perDifat + i]);
-        put32(out, at + 4 * perDifat, d + 1 < difatSectors ? static_cast<std::uint32_t>(base + fatSectors + d + 1) : kEnd);
-    }
-    for (std::size_t k = 0; k < fat.size(); ++k) put32(out, sectorAt(base + k / perFat) + 4 * (k % perFat), fat[k]);
+    for (std::size_t i = 0; i < kHeaderDifat; ++i) put32(header, 76 + 4 * i, difat[i]);
 
-    for (std::size_t i : bigStreams) out.replace(sectorAt(start[i]), data[i].size(), data[i]);
-    if (!mini.empty()) out.replace(sectorAt(miniStart), mini.size(), mini);
-    for (std::size_t k = 0; k < miniFat.size(); ++k) {
-        put32(out, sectorAt(miniFatStart + k / perFat) + 4 * (k % perFat), miniFat[k]);
-    }
-    for (std::size_t k = miniFat.size(); k < miniFatSectors * perFat; ++k) {
-        put32(out, sectorAt(miniFatStart + k / perFat) + 4 * (k % perFat), kFree);
-    }
+    Pieces out;
+    out.add(std::move(header));
+    // A stream's content, its last sector or mini sector filled up with zeros.
+    const auto lay = [&](std::size_t i, std::size_t unit) {
+        if (i == replaced) {
+            out.take(content, 0, content.size());
+        } else {
+            for (const Extent& x : extents(i)) out.refer(file_.substr(x.offset, x.length));
+        }
+        out.zeros(ceilDiv(sizes[i], unit) * unit - sizes[i]);
+    };
+    for (std::size_t i : bigStreams) lay(i, sectorSize_);
+    for (std::size_t i : smallStreams) lay(i, kMiniSector);
+    out.zeros(ceilDiv(miniSize, sectorSize_) * sectorSize_ - miniSize);
 
-    const std::size_t perDirSector = sectorSize_ / kEntrySize;
+    const auto table = [&](const std::vector<std::uint32_t>& entries, std::size_t sectors) {
+        std::string bytes(sectors * sectorSize_, '\0');
+        for (std::size_t k = 0; k < bytes.size() / 4; ++k) put32(bytes, 4 * k, k < entries.size() ? entries[k] : kFree);
+        out.add(std::move(bytes));
+    };
+    table(miniFat, miniFatSectors);
+
+    std::string directory(dirSectors * sectorSize_, '\0');
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::size_t at = sectorAt(dirStart + i / perDirSector) + kEntrySize * (i % perDirSector);
+        const std::size_t at = kEntrySize * i;
         const Entry& e = entries_[i];
         if (!e.reachable) {  // a free entry: no name, no links
-            for (std::size_t link = 68; link < 80; link += 4) put32(out, at + link, kNoStream);
+            for (std::size_t link = 68; link < 80; link += 4) put32(directory, at + link, kNoStream);
             continue;
         }
-        out.replace(at, kEntrySize, e.raw);
+        directory.replace(at, kEntrySize, e.raw);
         if (i == 0) {
-            put32(out, at + 116, mini.empty() ? kEnd : miniStart);
-            put64(out, at + 120, mini.size());
+            put32(directory, at + 116, miniSize == 0 ? kEnd : miniStart);
+            put64(directory, at + 120, miniSize);
         } else if (e.type == kStream) {
-            put32(out, at + 116, start[i]);
-            put64(out, at + 120, data[i].size());
+            put32(directory, at + 116, start[i]);
+            put64(directory, at + 120, sizes[i]);
         }
     }
+    out.add(std::move(directory));
+    table(fat, fatSectors);
+
+    std::string difatSectorsBytes(difatSectors * sectorSize_, '\0');
+    for (std::size_t d = 0; d < difatSectors; ++d) {
+        const std::size_t at = d * sectorSize_;
+        for (std::size_t i = 0; i < perDifat; ++i) put32(difatSectorsBytes, at + 4 * i, difat[kHeaderDifat + d * perDifat + i]);
+        put32(difatSectorsBytes, at + 4 * perDifat,
+              d + 1 < difatSectors ? static_cast<std::uint32_t>(base + fatSectors + d + 1) : kEnd);
+    }
+    out.add(std::move(difatSectorsBytes));
     return out;
 }
 

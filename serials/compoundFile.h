@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pieces.h"
+
 namespace serials {
 
 class CompoundFile {
@@ -20,11 +22,16 @@ public:
     // The stream right under the root storage with this name, ASCII letters matched without
     // regard to case.
     std::optional<std::size_t> rootStream(std::u16string_view name) const;
+    // The stream's content where it lies in one piece in the file, as most writers leave it.
+    std::optional<std::string_view> view(std::size_t entry) const;
+    // The stream's content gathered from its sectors.
     std::string read(std::size_t entry) const;
-    // The whole file with the content of stream `entry` replaced. The same length patches the
-    // stream's own sectors and leaves every other byte; any other length lays the container out
-    // anew, keeping every directory entry, stream and header field.
-    std::string withStream(std::size_t entry, std::string_view content) const;
+
+    // The whole file with the content of stream `entry` replaced, as pieces that refer to this
+    // file and to `content`. The same length puts the new content in the stream's own sectors
+    // and leaves every other byte; any other length lays the container out anew, keeping every
+    // directory entry, stream and header field.
+    Pieces withStream(std::size_t entry, const Pieces& content) const;
 
 private:
     struct Entry {
@@ -54,8 +61,8 @@ private:
     void readMiniStream();
     void chainStreams();
     std::vector<Extent> extents(std::size_t entry) const;
-    std::string patched(std::size_t entry, std::string_view content) const;
-    std::string rebuilt(std::size_t replaced, std::string_view content) const;
+    Pieces patched(std::size_t entry, const Pieces& content) const;
+    Pieces rebuilt(std::size_t replaced, const Pieces& content) const;
 
     std::string_view file_;
     std::size_t sectorSize_ = 512;

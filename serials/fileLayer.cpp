@@ -1,11 +1,14 @@
 #include "fileLayer.h"
 
+#include <atomic>
+
 #include "errorTexts.h"
 
 namespace serials::fileLayer {
 namespace {
 std::optional<Step> injected;
-}
+std::atomic<unsigned> temporaries{0};
+}  // namespace
 
 void failNextReplaceAt(std::optional<Step> step) { injected = step; }
 
@@ -19,6 +22,10 @@ std::string stepFailure(const std::string& path, Step step, long code) {
     static constexpr const char* what[] = {"无法保存：创建临时文件", "无法保存：写入临时文件", "无法保存：把临时文件写入磁盘",
                                            "无法保存：用临时文件替换原文件"};
     return texts::aboutWorkbook(path, texts::systemError(what[static_cast<int>(step)], code));
+}
+
+std::string tempPathFor(const std::string& path, long processId) {
+    return path + "." + std::to_string(processId) + "-" + std::to_string(++temporaries) + ".tmp";
 }
 
 std::string lockPathFor(const std::string& workbookPath) { return workbookPath + ".lock"; }

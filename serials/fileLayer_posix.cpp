@@ -1,10 +1,14 @@
 // The file layer on POSIX systems: the host build, its tests and the fuzzer.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <utility>
+#include <vector>
 
 #include "errorTexts.h"
 #include "fileLayer.h"
@@ -19,6 +23,7 @@ struct Descriptor {
     ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 };
@@ -32,31 +37,36 @@ struct Descriptor {
     throw WorkbookError(texts::aboutWorkbook(path, texts::systemError("无法打开：打开文件", error)));
 }
 
-std::string readAll(const std::string& path, int flags, bool forWriting) {
-    const Descriptor file(::open(path.c_str(), flags | O_CLOEXEC));
-    if (file.fd < 0) openFailed(path, errno, forWriting);
-    // A file without write permission is read-only, also to a superuser who could write it.
-    struct stat info {};
-    if (forWriting && ::fstat(file.fd, &info) == 0 && !(info.st_mode & 0222)) openFailed(path, EACCES, true);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-        if (n == 0) return bytes;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw WorkbookError(texts::aboutWorkbook(path, texts::systemError("无法读取：读取文件", errno)));
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+[[noreturn]] void readFailed(const std::string& path, int error) {
+    throw WorkbookError(texts::aboutWorkbook(path, texts::systemError("无法读取：读取文件", error)));
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+// The file as it is now: which file it is, its size and when it was last written.
+std::string versionOf(const struct stat& info) {
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
+// Opened to be written, as its replacement needs: refused when it is read-only, also to a
+// superuser who could write it anyway.
+Descriptor openForUpdate(const std::string& path, struct stat& info) {
+    Descriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (file.fd < 0) openFailed(path, errno, true);
+    if (::fstat(file.fd, &info) != 0) readFailed(path, errno);
+    if (!(info.st_mode & 0222)) openFailed(path, EACCES, true);
+    return file;
+}
+
+// Reads the rest of a file that cannot be mapped (a pipe, say).
+std::string readRest(const Descriptor& file, const std::string& path) {
+    std::string bytes;
+    for (char chunk[65536];;) {
+        const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+        if (n == 0) return bytes;
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (n < 0) readFailed(path, errno);
+        bytes.append(chunk, static_cast<std::size_t>(n));
     }
-    return true;
 }
 
 std::string folderOf(const std::string& path) {
@@ -64,45 +74,113 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool writeAll(int fd, const Pieces& content) {
+    std::vector<iovec> batch;
+    bool ok = true;
+    const auto flush = [&] {
+        for (std::size_t done = 0; ok && done < batch.size();) {
+            const ssize_t n = ::writev(fd, batch.data() + done, static_cast<int>(std::min<std::size_t>(batch.size() - done, IOV_MAX)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            // Past what was written, then on from within a piece written in part.
+            for (auto left = static_cast<std::size_t>(n); left > 0;) {
+                iovec& v = batch[done];
+                const std::size_t step = std::min(left, v.iov_len);
+                v.iov_base = static_cast<char*>(v.iov_base) + step;
+                v.iov_len -= step;
+                left -= step;
+                if (v.iov_len == 0) ++done;
+            }
+        }
+        batch.clear();
+    };
+    content.visit(0, content.size(), [&](std::string_view bytes) {
+        batch.push_back({const_cast<char*>(bytes.data()), bytes.size()});
+        if (batch.size() == IOV_MAX) flush();
+    });
+    flush();
+    return ok;
+}
+
 }  // namespace
 
-std::string readShared(const std::string& path) { return readAll(path, O_RDONLY, false); }
+// Mapped, not copied: the workbook's pages stay those of the page cache.
+FileContent readShared(const std::string& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) openFailed(path, errno, false);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) readFailed(path, errno);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (S_ISREG(info.st_mode) && size > 0) {
+        void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+        if (address != MAP_FAILED) {
+            std::shared_ptr<const void> mapping(address, [size](const void* a) { ::munmap(const_cast<void*>(a), size); });
+            return FileContent(std::move(mapping), std::string_view(static_cast<const char*>(address), size), versionOf(info));
+        }
+    }
+    auto bytes = std::make_shared<const std::string>(readRest(file, path));
+    return FileContent(bytes, *bytes, versionOf(info));
+}
 
-std::string readForUpdate(const std::string& path) { return readAll(path, O_RDWR, true); }
+void checkWritable(const std::string& path) {
+    struct stat info {};
+    openForUpdate(path, info);
+    // The replacement is made beside the workbook.
+    if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0) throw WorkbookError(stepFailure(path, Step::CreateTemp, errno));
+}
 
-void replaceContent(const std::string& path, std::string_view bytes) {
+// The content read may be a mapping, which shows later writes too: the file's version tells.
+bool holds(const std::string& path, const FileContent& read) {
+    struct stat info {};
+    openForUpdate(path, info);
+    return versionOf(info) == read.version();
+}
+
+Replacement::Replacement(const std::string& path, const Pieces& content)
+    : path_(path), temp_(tempPathFor(path, ::getpid())) {
     struct stat original {};
     const mode_t mode = ::stat(path.c_str(), &original) == 0 ? original.st_mode & 07777 : 0644;
-    const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
-    // Removes the temporary file on every way out but the one that renamed it.
-    struct TempFile {
-        const std::string& path;
-        bool renamed = false;
-        ~TempFile() {
-            if (!renamed) ::unlink(path.c_str());
-        }
-    } cleanup{temp};
     const auto step = [&](Step s, const auto& action) {
         if (injectedFailure(s)) throw WorkbookError(stepFailure(path, s, EIO));
         if (!action()) throw WorkbookError(stepFailure(path, s, errno));
     };
-
-    ::unlink(temp.c_str());  // a leftover of a process that died with our id
+    ::unlink(temp_.c_str());  // a leftover of a process that died with our id
     Descriptor out(-1);
-    step(Step::CreateTemp, [&] {
-        out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        return out.fd >= 0;
-    });
-    step(Step::WriteTemp, [&] { return writeAll(out.fd, bytes); });
-    step(Step::FlushTemp, [&] {
-        const int fd = std::exchange(out.fd, -1);
-        return ::fsync(fd) == 0 && ::close(fd) == 0;
-    });
-    step(Step::Replace, [&] { return ::rename(temp.c_str(), path.c_str()) == 0; });
-    cleanup.renamed = true;
+    try {
+        step(Step::CreateTemp, [&] {
+            out.fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            return out.fd >= 0;
+        });
+        step(Step::WriteTemp, [&] { return writeAll(out.fd, content); });
+        step(Step::FlushTemp, [&] {
+            const int fd = std::exchange(out.fd, -1);
+            return ::fsync(fd) == 0 && ::close(fd) == 0;
+        });
+    } catch (...) {
+        ::unlink(temp_.c_str());
+        throw;
+    }
+}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::move(other.temp_)), done_(std::exchange(other.done_, true)) {}
+
+Replacement::~Replacement() {
+    if (!done_) ::unlink(temp_.c_str());
+}
+
+FileContent Replacement::read() const { return readShared(temp_); }
+
+void Replacement::replace() {
+    if (injectedFailure(Step::Replace)) throw WorkbookError(stepFailure(path_, Step::Replace, EIO));
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) throw WorkbookError(stepFailure(path_, Step::Replace, errno));
+    done_ = true;
     // The rename lasts only once the folder is on disk.
-    const Descriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd < 0 || ::fsync(folder.fd) != 0) throw WorkbookError(stepFailure(path, Step::Replace, errno));
+    const Descriptor folder(::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0 || ::fsync(folder.fd) != 0) throw WorkbookError(stepFailure(path_, Step::Replace, errno));
 }
 
 }  // namespace serials::fileLayer

@@ -1,7 +1,9 @@
 // The file layer on Windows: share modes tell a workbook open elsewhere, MoveFileExW replaces it.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "errorTexts.h"
 #include "fileLayer.h"
@@ -44,21 +46,38 @@ UniqueHandle owned(HANDLE h) { return UniqueHandle(h == INVALID_HANDLE_VALUE ? n
     throw WorkbookError(texts::aboutWorkbook(path, texts::systemError("无法打开：打开文件", static_cast<long>(error))));
 }
 
-std::string readAll(const std::string& path, DWORD access, DWORD share, bool forWriting) {
-    const UniqueHandle file = owned(
+UniqueHandle openFile(const std::string& path, DWORD access, DWORD share, bool forWriting) {
+    UniqueHandle file = owned(
         CreateFileW(widePath(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) openFailed(path, GetLastError(), forWriting);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
+    return file;
+}
+
+// Reads up to `size` bytes; fewer only at the end of the file.
+std::size_t readSome(HANDLE file, const std::string& path, char* to, std::size_t size) {
+    std::size_t have = 0;
+    while (have < size) {
         DWORD n = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - have, 1 << 24));
+        if (!ReadFile(file, to + have, chunk, &n, nullptr)) {
             throw WorkbookError(texts::aboutWorkbook(
                 path, texts::systemError("无法读取：读取文件", static_cast<long>(GetLastError()))));
         }
-        if (n == 0) return bytes;
-        bytes.append(buffer, n);
+        if (n == 0) break;
+        have += n;
     }
+    return have;
+}
+
+// Opened to be written and replaced, letting others only read: fails while a program that
+// writes it (Excel) has it open. The read-only attribute is checked as well: a user with rights
+// over it (an administrator) could write anyway.
+UniqueHandle openForUpdate(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        throw WorkbookError(texts::aboutWorkbook(path, texts::readOnly));
+    }
+    return openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, true);
 }
 
 bool writeAll(HANDLE file, std::string_view bytes) {
@@ -71,54 +90,97 @@ bool writeAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
+// The pieces gathered into writes of a megabyte or so, the large ones written as they are.
+bool writeAll(HANDLE file, const Pieces& content) {
+    std::string batch;
+    bool ok = true;
+    content.visit(0, content.size(), [&](std::string_view bytes) {
+        const bool large = bytes.size() >= (1 << 16);
+        if (ok && (large || batch.size() + bytes.size() > (1 << 20))) {
+            ok = writeAll(file, batch);
+            batch.clear();
+        }
+        if (large) {
+            ok = ok && writeAll(file, bytes);
+        } else {
+            batch += bytes;
+        }
+    });
+    return ok && writeAll(file, batch);
+}
+
 }  // namespace
 
-std::string readShared(const std::string& path) {
-    return readAll(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
-}
-
-// No sharing at all: fails while Excel, or anyone, has the workbook open. The read-only
-// attribute is checked as well: a user with rights over it (an administrator) could write anyway.
-std::string readForUpdate(const std::string& path) {
-    std::string bytes = readAll(path, GENERIC_READ | GENERIC_WRITE, 0, true);
-    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        throw WorkbookError(texts::aboutWorkbook(path, texts::readOnly));
+// Read into one buffer: a mapped view would keep the workbook from being replaced.
+FileContent readShared(const std::string& path) {
+    const UniqueHandle file = openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
+    LARGE_INTEGER size{};
+    auto bytes = std::make_shared<std::string>(
+        GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0, '\0');
+    bytes->resize(readSome(file.get(), path, bytes->data(), bytes->size()));
+    for (char more[65536];;) {  // should it have grown meanwhile
+        const std::size_t n = readSome(file.get(), path, more, sizeof more);
+        bytes->append(more, n);
+        if (n < sizeof more) break;
     }
-    return bytes;
+    return FileContent(bytes, *bytes, {});
 }
 
-void replaceContent(const std::string& path, std::string_view bytes) {
-    const std::wstring target = widePath(path);
-    const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    // Removes the temporary file on every way out but the one that renamed it.
-    struct TempFile {
-        const std::wstring& path;
-        bool renamed = false;
-        ~TempFile() {
-            if (!renamed) DeleteFileW(path.c_str());
-        }
-    } cleanup{temp};
+void checkWritable(const std::string& path) { openForUpdate(path); }
+
+// The content read is a copy of its own: the file must hold it still, byte for byte.
+bool holds(const std::string& path, const FileContent& read) {
+    const UniqueHandle file = openForUpdate(path);
+    const std::string_view bytes = read.bytes();
+    char chunk[65536];
+    for (std::size_t at = 0;; at += sizeof chunk) {
+        const std::size_t n = readSome(file.get(), path, chunk, sizeof chunk);
+        if (bytes.substr(at, sizeof chunk) != std::string_view(chunk, n)) return false;
+        if (n < sizeof chunk) return true;
+    }
+}
+
+Replacement::Replacement(const std::string& path, const Pieces& content)
+    : path_(path), temp_(tempPathFor(path, static_cast<long>(GetCurrentProcessId()))) {
+    const std::wstring temp = widePath(temp_);
     const auto step = [&](Step s, const auto& action) {
         if (injectedFailure(s)) throw WorkbookError(stepFailure(path, s, ERROR_WRITE_FAULT));
         if (!action()) throw WorkbookError(stepFailure(path, s, static_cast<long>(GetLastError())));
     };
-
     UniqueHandle out;
-    step(Step::CreateTemp, [&] {
-        out = owned(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return out != nullptr;
-    });
-    step(Step::WriteTemp, [&] { return writeAll(out.get(), bytes); });
-    step(Step::FlushTemp, [&] {
-        const bool flushed = FlushFileBuffers(out.get());
+    try {
+        step(Step::CreateTemp, [&] {
+            out = owned(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            return out != nullptr;
+        });
+        step(Step::WriteTemp, [&] { return writeAll(out.get(), content); });
+        step(Step::FlushTemp, [&] {
+            const bool flushed = FlushFileBuffers(out.get());
+            out.reset();
+            return flushed;
+        });
+    } catch (...) {
         out.reset();
-        return flushed;
-    });
-    step(Step::Replace, [&] {
-        return MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    });
-    cleanup.renamed = true;
+        DeleteFileW(temp.c_str());
+        throw;
+    }
+}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::move(other.temp_)), done_(std::exchange(other.done_, true)) {}
+
+Replacement::~Replacement() {
+    if (!done_) DeleteFileW(widePath(temp_).c_str());
+}
+
+FileContent Replacement::read() const { return readShared(temp_); }
+
+void Replacement::replace() {
+    if (injectedFailure(Step::Replace)) throw WorkbookError(stepFailure(path_, Step::Replace, ERROR_WRITE_FAULT));
+    if (!MoveFileExW(widePath(temp_).c_str(), widePath(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        throw WorkbookError(stepFailure(path_, Step::Replace, static_cast<long>(GetLastError())));
+    }
+    done_ = true;
 }
 
 }  // namespace fileLayer

@@ -1,6 +1,5 @@
-// Marking a serial in a workbook on disk: read, mark, and when that changes anything, read it
-// again as its only user (refused while another program has it open or it is read-only) and
-// replace it in one step.
+// Marking a serial in a workbook on disk, worked out in full before anything is written, then
+// committed in one step.
 #include "errorTexts.h"
 #include "fileLayer.h"
 #include "markUpdate.h"
@@ -8,15 +7,21 @@
 
 namespace serials {
 
-std::size_t markSerialBurned(const std::string& path, std::string_view serial) {
+struct PreparedMark::State {
+    std::string path, serial;
+    fileLayer::FileContent old;          // the workbook the mark was worked out on
+    std::unique_ptr<MarkPlan> plan;      // refers to `old`
+    std::optional<fileLayer::Replacement> replacement;  // the marked workbook, written and verified
+};
+
+namespace {
+
+// Runs `work`, turning every failure into the mark-failure text that names the serial, the
+// workbook and the cause.
+template <class Work>
+auto asMarkFailure(const std::string& path, std::string_view serial, const Work& work) {
     try {
-        const std::string shared = fileLayer::readShared(path);
-        MarkResult result = markInWorkbook(shared, serial);
-        if (!result.file) return result.rows;
-        const std::string bytes = fileLayer::readForUpdate(path);
-        if (bytes != shared) result = markInWorkbook(bytes, serial);  // changed in between
-        if (result.file) fileLayer::replaceContent(path, *result.file);
-        return result.rows;
+        return work();
     } catch (const WorkbookMissing& e) {
         throw WorkbookMissing(texts::markFailed(serial, e.what()));
     } catch (const WorkbookError& e) {
@@ -26,6 +31,58 @@ std::size_t markSerialBurned(const std::string& path, std::string_view serial) {
     } catch (const MarkVerifyFailed&) {
         throw WorkbookError(texts::markFailed(serial, texts::aboutWorkbook(path, texts::verifyFailed)));
     }
+}
+
+}  // namespace
+
+// Reads and marks; when anything is to change, the file must be writable now, and the marked
+// workbook is written beside it and read back.
+std::unique_ptr<PreparedMark::State> PreparedMark::workOut(const std::string& path, std::string_view serial) {
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->serial = serial;
+    state->old = fileLayer::readShared(path);
+    state->plan = std::make_unique<MarkPlan>(state->old.bytes(), serial);
+    if (const auto& file = state->plan->file()) {
+        fileLayer::checkWritable(path);
+        state->replacement.emplace(path, *file);
+        state->plan->verify(state->replacement->read().bytes());
+    }
+    return state;
+}
+
+PreparedMark::PreparedMark(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PreparedMark::PreparedMark(PreparedMark&&) noexcept = default;
+PreparedMark& PreparedMark::operator=(PreparedMark&&) noexcept = default;
+PreparedMark::~PreparedMark() = default;
+
+std::size_t PreparedMark::rows() const { return state_->plan->rows(); }
+
+std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
+
+void PreparedMark::commit() {
+    if (!state_->replacement) return;
+    const std::string path = state_->path, serial = state_->serial;
+    asMarkFailure(path, serial, [&] {
+        // Another program may have saved the workbook since: work the mark out again on what is
+        // there now, rather than put back what it replaced.
+        for (int attempt = 0; !fileLayer::holds(path, state_->old); ++attempt) {
+            if (attempt == 2) throw WorkbookError(texts::aboutWorkbook(path, texts::keepsChanging));
+            state_ = workOut(path, serial);  // the old replacement goes
+            if (!state_->replacement) return;
+        }
+        state_->replacement->replace();
+    });
+}
+
+PreparedMark prepareMark(const std::string& path, std::string_view serial) {
+    return PreparedMark(asMarkFailure(path, serial, [&] { return PreparedMark::workOut(path, serial); }));
+}
+
+std::size_t markSerialBurned(const std::string& path, std::string_view serial) {
+    PreparedMark mark = prepareMark(path, serial);
+    mark.commit();
+    return mark.rows();
 }
 
 }  // namespace serials

@@ -4,7 +4,7 @@
 
 #include "bytes.h"
 #include "errorTexts.h"
-#include "flagRules.h"
+#include "markVerify.h"
 #include "serialTable.h"
 #include "streamEdit.h"
 #include "workbookFile.h"
@@ -12,50 +12,68 @@
 namespace serials {
 namespace {
 
+[[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
+
 constexpr std::uint32_t kRkOne = (1 << 2) | 0x02;  // the integer 1
 constexpr std::uint8_t kPtgExp = 0x01, kPtgTbl = 0x02;
 constexpr std::uint16_t kSharedFormula = 0x0008;
 
-std::string cellHead(std::uint16_t row, std::uint16_t col, std::uint16_t xf) {
+std::string cellHead(std::uint16_t row, std::size_t col, std::uint16_t xf) {
     std::string body;
     append16(body, row);
-    append16(body, col);
+    append16(body, static_cast<std::uint32_t>(col));
     append16(body, xf);
     return body;
 }
 
 class Marker {
 public:
-    Marker(const WorkbookFile& wb, const SerialTable& table) : wb_(wb), t_(table), edit_(wb.records, wb.stream) {
-        const auto& sst = t_.globals.sharedStrings;
-        const auto one = std::find(sst.begin(), sst.end(), "1");
-        if (one != sst.end()) sstOne_ = static_cast<std::uint32_t>(one - sst.begin());
-        std::size_t numbers = 0, texts = 0;
-        for (const SerialTable::Row& r : t_.rows) {
-            const CellValue f = t_.flagOf(r);
-            numbers += f.kind == ValueKind::Number;
-            texts += f.kind == ValueKind::Text && !f.text.empty();
+    // `textColumn`: the column's flags are mostly texts.
+    Marker(const SerialTable& table, bool textColumn)
+        : t_(table), cells_(table.cells()), edit_(table.stream), textColumn_(textColumn) {}
+
+    void mark(const ListRow& r) {
+        if (r.state == FlagState::Burned) return;
+        if (r.flag.exists()) {
+            rewrite(r.flag);
+            return;
         }
-        textColumn_ = texts > numbers;
+        Missing m;
+        m.row = r;
+        missing_.push_back(m);
     }
 
-    void mark(const SerialTable::Row& r) {
-        if (flagState(t_.flagOf(r)) == FlagState::Burned) return;
-        if (r.flag == SerialTable::kNoCell) {
-            insert(r);
-        } else {
-            rewrite(t_.sheet.cells[r.flag]);
+    // What needs the whole sheet: flag cells that get a record, and the ROW and DIMENSIONS
+    // records that must then cover them.
+    const StreamEdit& finish() {
+        if (missing_.empty()) return edit_;
+        scanSheet();
+        for (const Missing& m : missing_) {
+            const std::string bytes = one(m.row.row, t_.flagCol, m.xf(cells_), textColumn_);
+            if (m.before) {
+                edit_.insertBefore(*m.before, bytes);
+            } else {
+                edit_.insertAfter(*m.last, bytes);
+            }
         }
-        grow(r.row);
-    }
-
-    StreamEdit& edit() { return edit_; }
-    void finish() {
-        if (dimensions_) edit_.replace(t_.sheet.dimensions, *dimensions_);
+        growDimensions();
+        return edit_;
     }
 
 private:
-    const Record& record(std::size_t i) const { return wb_.records[i]; }
+    // A row whose flag cell has no record: one is placed in the row in column order, with the
+    // format of the nearest flag above, else below, else the serial's.
+    struct Missing {
+        ListRow row;
+        std::optional<Record> before;  // the row's first record of a cell right of the flag
+        std::optional<Record> last;    // the last record of the row's cells, with their groups
+        std::size_t distance = SIZE_MAX;
+        std::optional<std::uint16_t> nearestXf;
+        std::uint16_t xf(const CellReader& cells) const {
+            if (nearestXf) return *nearestXf;
+            return cells.xf(recordAt(cells.stream(), row.serial.record), row.serial.slot);
+        }
+    };
 
     // The flag as a record of the kind the cell held: a number or a text; an empty cell, a
     // truth value or an error takes the kind the column's other flags hold.
@@ -65,14 +83,14 @@ private:
         return textColumn_;
     }
 
-    std::string one(std::uint16_t row, std::uint16_t col, std::uint16_t xf, bool text) const {
+    std::string one(std::uint16_t row, std::size_t col, std::uint16_t xf, bool text) const {
         std::string body = cellHead(row, col, xf);
         if (!text) {
             put64(body.append(8, '\0'), 6, 0x3FF0000000000000);  // 1.0
             return makeRecord(rt::Number, body);
         }
-        if (sstOne_) {
-            append32(body, *sstOne_);
+        if (const auto sstOne = t_.globals.sharedStrings.one()) {
+            append32(body, *sstOne);
             return makeRecord(rt::LabelSst, body);
         }
         append16(body, 1);  // an inline text: one character, stored one byte wide
@@ -81,174 +99,189 @@ private:
         return makeRecord(rt::Label, body);
     }
 
-    void dropGroup(const Cell& c) {
-        for (std::size_t k = c.record + 1; k <= c.lastOfGroup; ++k) edit_.replace(k, "");
+    // The records after the cell's own that belong to it.
+    std::vector<Record> group(const Record& r) const {
+        std::vector<Record> out;
+        const Record last = cells_.lastOfGroup(r);
+        for (std::size_t at = r.end(); at <= last.offset; at = out.back().end()) out.push_back(recordAt(t_.stream, at));
+        return out;
     }
 
-    void rewrite(const Cell& c) {
-        const Record& r = record(c.record);
-        const bool text = asText(c.value);
+    void dropGroup(const Record& r) {
+        for (const Record& k : group(r)) edit_.replace(k, "");
+    }
+
+    void rewrite(CellRef c) {
+        const Record r = recordAt(t_.stream, c.record);
+        const CellSpan span = *cellSpan(r);
+        const std::size_t col = span.first + c.slot;
+        const std::uint16_t xf = cells_.xf(r, c.slot);
+        const bool text = asText(cells_.value(r, c.slot));
         switch (r.type) {
             case rt::Rk: {
                 std::string body(r.body);
                 put32(body, 6, kRkOne);
-                edit_.replace(c.record, makeRecord(rt::Rk, body));
+                edit_.replace(r, makeRecord(rt::Rk, body));
                 return;
             }
             case rt::MulRk: {
                 std::string body(r.body);
                 put32(body, 6 + 6 * c.slot, kRkOne);
-                edit_.replace(c.record, makeRecord(rt::MulRk, body));
+                edit_.replace(r, makeRecord(rt::MulRk, body));
                 return;
             }
             case rt::MulBlank: {
                 // Blanks before and after the flag keep their record; a single one becomes a BLANK.
                 const auto blanks = [&](std::size_t from, std::size_t to) {
                     if (from >= to) return std::string();
-                    std::string body = cellHead(c.row, static_cast<std::uint16_t>(le16(r.body, 2) + from), 0);
+                    std::string body = cellHead(span.row, span.first + from, 0);
                     body.resize(4);
                     for (std::size_t k = from; k < to; ++k) append16(body, le16(r.body, 4 + 2 * k));
                     if (to - from == 1) return makeRecord(rt::Blank, body);
-                    append16(body, le16(r.body, 2) + static_cast<std::uint32_t>(to) - 1);
+                    append16(body, static_cast<std::uint32_t>(span.first + to - 1));
                     return makeRecord(rt::MulBlank, body);
                 };
-                const std::size_t count = (r.body.size() - 6) / 2;
-                edit_.replace(c.record, blanks(0, c.slot) + one(c.row, c.col, c.xf, text) + blanks(c.slot + 1, count));
+                const std::size_t count = span.last - span.first + 1;
+                edit_.replace(r, blanks(0, c.slot) + one(span.row, col, xf, text) + blanks(c.slot + 1u, count));
                 return;
             }
-            case rt::Formula: refuseFormulaGroup(c); break;
+            case rt::Formula: refuseFormulaGroup(r); break;
             default: break;
         }
-        edit_.replace(c.record, one(c.row, c.col, c.xf, text));
-        dropGroup(c);
+        edit_.replace(r, one(span.row, col, xf, text));
+        dropGroup(r);
     }
 
     // A shared formula's first cell carries the formula of the whole group, and an array formula
     // or a data table spans cells that cannot change one by one.
-    void refuseFormulaGroup(const Cell& c) const {
-        const Record& r = record(c.record);
+    void refuseFormulaGroup(const Record& r) const {
         const bool shared = le16(r.body, 14) & kSharedFormula;
         const std::uint8_t ptg = r.body.size() > 22 ? static_cast<std::uint8_t>(r.body[22]) : 0;
         bool anchors = false;
-        for (std::size_t k = c.record + 1; k <= c.lastOfGroup; ++k) {
-            const std::uint16_t type = record(k).type;
-            anchors = anchors || type == rt::Array || type == rt::Table || type == rt::ShrFmla;
+        for (const Record& k : group(r)) {
+            anchors = anchors || k.type == rt::Array || k.type == rt::Table || k.type == rt::ShrFmla;
         }
         if (anchors || ptg == kPtgTbl || (ptg == kPtgExp && !shared)) throw BadWorkbook(texts::formulaGroupFlag);
     }
 
-    // A flag cell with no record gets one, placed in its row in column order.
-    void insert(const SerialTable::Row& r) {
-        const auto& cells = t_.sheet.cells;
-        const Cell* before = nullptr;
-        const Cell* last = nullptr;
-        std::uint16_t xf = cells[r.serial].xf;
-        const Cell* nearest = nullptr;
-        for (const Cell& c : cells) {
-            if (c.row == r.row) {
-                if (c.col > t_.flagCol && (!before || c.record < before->record)) before = &c;
-                if (!last || c.lastOfGroup > last->lastOfGroup) last = &c;
-            } else if (c.col == t_.flagCol && c.row > t_.headerRow) {
-                // The format of the nearest flag above, else below.
-                const auto distance = [&](const Cell& x) { return x.row < r.row ? r.row - x.row : 0x20000 + x.row; };
-                if (!nearest || distance(c) < distance(*nearest)) nearest = &c;
-            }
-        }
-        if (nearest) xf = nearest->xf;
-        const std::string bytes = one(r.row, t_.flagCol, xf, textColumn_);
-        if (before) {
-            edit_.insertBefore(before->record, bytes);
-        } else {
-            edit_.insertAfter(last->lastOfGroup, bytes);
-        }
+    Missing* missingOf(std::uint16_t row) {
+        if (missing_.empty()) return nullptr;
+        const auto m = std::find_if(missing_.begin(), missing_.end(), [&](const Missing& x) { return x.row.row == row; });
+        return m == missing_.end() ? nullptr : &*m;
     }
 
-    // DIMENSIONS and the row's ROW record cover the flag's column.
-    void grow(std::uint16_t row) {
+    // One pass over the sheet for what the rows being marked need of it.
+    void scanSheet() {
         const std::uint16_t col = t_.flagCol;
-        for (std::size_t i : t_.sheet.rowRecords) {
-            const Record& r = record(i);
-            if (le16(r.body, 0) != row) continue;
-            std::uint16_t first = le16(r.body, 2), end = le16(r.body, 4);
-            if (first == end) first = end = col;
-            if (col >= first && col < end) return;
-            std::string body(r.body);
-            put16(body, 2, std::min(first, col));
-            put16(body, 4, std::max<std::uint32_t>(end, col + 1u));
-            edit_.replace(i, makeRecord(rt::Row, body));
+        SheetWalk walk(t_.stream, t_.sheetPosition);
+        for (Record r; walk.next(r);) {
+            if (r.type == rt::Row) {
+                if (missingOf(le16(r.body, 0))) widenRow(r);
+                continue;
+            }
+            const auto span = cellSpan(r);
+            if (!span) continue;
+            if (Missing* m = missingOf(span->row)) {
+                if (span->last > col && !m->before) m->before = r;
+                const Record last = cells_.lastOfGroup(r);
+                if (!m->last || last.offset > m->last->offset) m->last = last;
+            }
+            if (col < span->first || col > span->last || span->row <= t_.headerRow) continue;
+            for (Missing& m : missing_) {
+                if (span->row == m.row.row) continue;
+                const std::size_t distance = span->row < m.row.row ? m.row.row - span->row : 0x20000 + span->row;
+                if (distance >= m.distance) continue;
+                m.distance = distance;
+                m.nearestXf = cells_.xf(r, col - span->first);
+            }
         }
-        if (t_.sheet.dimensions == SIZE_MAX) return;
-        std::string body = dimensions_ ? dimensions_->substr(4) : std::string(record(t_.sheet.dimensions).body);
-        const std::uint32_t firstRow = le32(body, 0), endRow = le32(body, 4);
-        const std::uint16_t firstCol = le16(body, 8), endCol = le16(body, 10);
-        if (row >= firstRow && row < endRow && col >= firstCol && col < endCol) return;
-        put32(body, 0, std::min<std::uint32_t>(firstRow, row));
-        put32(body, 4, std::max<std::uint32_t>(endRow, row + 1u));
-        put16(body, 8, std::min(firstCol, col));
-        put16(body, 10, std::max<std::uint32_t>(endCol, col + 1u));
-        dimensions_ = makeRecord(rt::Dimensions, body);
     }
 
-    const WorkbookFile& wb_;
+    // The row's ROW record covers the flag's column.
+    void widenRow(const Record& r) {
+        const std::uint16_t col = t_.flagCol;
+        std::uint16_t first = le16(r.body, 2), end = le16(r.body, 4);
+        if (first == end) first = end = col;
+        if (col >= first && col < end) return;
+        std::string body(r.body);
+        put16(body, 2, std::min(first, col));
+        put16(body, 4, std::max<std::uint32_t>(end, col + 1u));
+        edit_.replace(r, makeRecord(rt::Row, body));
+    }
+
+    // DIMENSIONS covers every flag written.
+    void growDimensions() {
+        if (!t_.dimensions) return;
+        const Record d = recordAt(t_.stream, *t_.dimensions);
+        std::string body(d.body);
+        const std::uint16_t col = t_.flagCol;
+        for (const Missing& m : missing_) {
+            const std::uint16_t row = m.row.row;
+            const std::uint32_t firstRow = le32(body, 0), endRow = le32(body, 4);
+            const std::uint16_t firstCol = le16(body, 8), endCol = le16(body, 10);
+            if (row >= firstRow && row < endRow && col >= firstCol && col < endCol) continue;
+            put32(body, 0, std::min<std::uint32_t>(firstRow, row));
+            put32(body, 4, std::max<std::uint32_t>(endRow, row + 1u));
+            put16(body, 8, std::min(firstCol, col));
+            put16(body, 10, std::max<std::uint32_t>(endCol, col + 1u));
+        }
+        if (body != d.body) edit_.replace(d, makeRecord(rt::Dimensions, body));
+    }
+
     const SerialTable& t_;
+    const CellReader cells_;
     StreamEdit edit_;
-    std::optional<std::uint32_t> sstOne_;
-    bool textColumn_ = false;
-    std::optional<std::string> dimensions_;
+    const bool textColumn_;
+    std::vector<Missing> missing_;
 };
-
-// The new file must read back with the same rows, the serial's flags burned and every other
-// flag as it was, and with every sheet that began where the sheet list said still doing so.
-void verify(const std::string& file, const WorkbookFile& old, const SerialTable& before, std::string_view serial) {
-    const auto bad = [](const std::string& what) { throw MarkVerifyFailed(what); };
-    try {
-        WorkbookFile wb(file);
-        const SerialTable after = readSerialTable(wb.records);
-        if (after.rows.size() != before.rows.size()) bad("row count changed");
-        for (std::size_t i = 0; i < before.rows.size(); ++i) {
-            const std::string s = before.serialOf(before.rows[i]);
-            if (after.serialOf(after.rows[i]) != s) bad("serial changed");
-            const CellValue was = before.flagOf(before.rows[i]), now = after.flagOf(after.rows[i]);
-            if (s == serial ? flagState(now) != FlagState::Burned
-                            : plainText(now) != plainText(was) || flagState(now) != flagState(was)) {
-                bad("flag of row " + std::to_string(before.rows[i].row) + " changed: " + plainText(was) + " -> " +
-                    plainText(now));
-            }
-        }
-        if (after.globals.sheets.size() != before.globals.sheets.size()) bad("sheet list changed");
-        for (std::size_t k = 0; k < after.globals.sheets.size(); ++k) {
-            const SheetEntry& sheet = after.globals.sheets[k];
-            const auto bof = std::find_if(wb.records.begin(), wb.records.end(),
-                                          [&](const Record& r) { return r.offset >= sheet.position; });
-            const bool wasThere = std::any_of(old.records.begin(), old.records.end(), [&](const Record& r) {
-                return r.offset == before.globals.sheets[k].position && r.type == rt::Bof;
-            });
-            if (wasThere && (bof == wb.records.end() || bof->offset != sheet.position || bof->type != rt::Bof)) {
-                bad("sheet " + sheet.name + " no longer where the sheet list says");
-            }
-        }
-    } catch (const BadWorkbook& e) {
-        throw MarkVerifyFailed(std::string("marked workbook unreadable: ") + e.what());
-    }
-}
 
 }  // namespace
 
-MarkResult markInWorkbook(std::string_view fileBytes, std::string_view serial) {
-    const WorkbookFile wb(fileBytes);
-    const SerialTable table = readSerialTable(wb.records);
-    Marker marker(wb, table);
-    MarkResult result;
-    for (const SerialTable::Row& r : table.rows) {
-        if (table.serialOf(r) != serial) continue;
-        ++result.rows;
-        marker.mark(r);
+// The rows of the serial, and what the flag column holds, taken while the table is read.
+struct MarkPlan::Rows : RowSink {
+    explicit Rows(std::string_view serial) : serial(serial) {}
+    void row(const SerialTable& t, const ListRow& r) override {
+        numbers += r.flagKind == ValueKind::Number;
+        texts += r.flagKind == ValueKind::Text && r.state != FlagState::Empty;
+        if (!shared) shared = t.globals.sharedStrings.find(serial);
+        if (holdsSerial(t, r, serial, *shared)) {
+            if (toMark.empty()) firstFlag = plainText(t.flagOf(r));
+            marked.push_back(place);
+            toMark.push_back(r);
+        }
+        ++place;
     }
-    marker.finish();
-    if (marker.edit().empty()) return result;
-    result.file = wb.container->withStream(wb.streamEntry, marker.edit().apply());
-    verify(*result.file, wb, table, serial);
-    return result;
+    void restart() override { *this = Rows(serial); }
+
+    std::string_view serial;
+    std::optional<std::vector<std::uint32_t>> shared;  // the shared strings that read it
+    std::size_t numbers = 0, texts = 0, place = 0;
+    std::vector<ListRow> toMark;
+    std::vector<std::size_t> marked;  // their places among the list's rows
+    std::optional<std::string> firstFlag;
+};
+
+MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial)
+    : wb_(fileBytes), rows_(std::make_unique<Rows>(serial)), table_(readSerialTable(wb_.stream(), rows_.get())) {
+    Marker marker(table_, rows_->texts > rows_->numbers);
+    for (const ListRow& r : rows_->toMark) marker.mark(r);
+    const StreamEdit& edit = marker.finish();
+    if (edit.empty()) return;
+    // Edits are placed by sheet1's records, positions moved by the whole stream's: the two must agree.
+    inPlace_ = sheetsInPlace(table_.stream, table_.globals.sheets);
+    const auto& sheets = table_.globals.sheets;
+    for (std::size_t k = 0; k < sheets.size(); ++k) {
+        if (sheets[k].position == table_.sheetPosition && !inPlace_[k]) fail("工作表的位置无效");
+    }
+    file_ = wb_.container().withStream(wb_.streamEntry(), edit.apply());
 }
+
+MarkPlan::~MarkPlan() = default;
+
+std::size_t MarkPlan::rows() const { return rows_->toMark.size(); }
+
+const std::optional<std::string>& MarkPlan::firstFlag() const { return rows_->firstFlag; }
+
+void MarkPlan::verify(std::string_view newFile) const { verifyMarked(newFile, table_, rows_->marked, inPlace_); }
 
 }  // namespace serials

@@ -3,17 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "pieces.h"
+#include "serialTable.h"
+#include "workbookFile.h"
 
 namespace serials {
-
-struct MarkResult {
-    std::size_t rows = 0;             // rows holding the serial
-    std::optional<std::string> file;  // the new file; none when nothing had to change
-};
 
 // The marked file would not read back as it should: a fault of this program, never written.
 class MarkVerifyFailed : public std::logic_error {
@@ -21,7 +22,31 @@ public:
     using std::logic_error::logic_error;
 };
 
-// Throws BadWorkbook, or MarkVerifyFailed.
-MarkResult markInWorkbook(std::string_view fileBytes, std::string_view serial);
+// The mark of one serial in one workbook, worked out in memory.
+class MarkPlan {
+public:
+    // `fileBytes` must outlive the plan. Throws BadWorkbook.
+    MarkPlan(std::string_view fileBytes, std::string_view serial);
+    MarkPlan(const MarkPlan&) = delete;
+    MarkPlan& operator=(const MarkPlan&) = delete;
+    ~MarkPlan();
+
+    std::size_t rows() const;  // rows holding the serial
+    const std::optional<std::string>& firstFlag() const;  // the first one's flag text
+    // The new file, as pieces that refer to the old one; none when nothing has to change.
+    const std::optional<Pieces>& file() const { return file_; }
+    // Whether `newFile` (the new file as written) reads back as it should: the same rows with the
+    // same serials, the marked ones burned and every other flag as it was, and every sheet that
+    // began where the sheet list said still doing so. Throws MarkVerifyFailed.
+    void verify(std::string_view newFile) const;
+
+private:
+    struct Rows;
+    WorkbookFile wb_;
+    std::unique_ptr<Rows> rows_;
+    SerialTable table_;
+    std::vector<bool> inPlace_;  // per sheet, before: whether it begins where the list says
+    std::optional<Pieces> file_;
+};
 
 }  // namespace serials

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -30,7 +31,7 @@ public:
 
 // A flag cell: empty (no record, blank, empty text, error value) is neither free nor burned;
 // the number 1 or the text "1" is burned; anything else is free.
-enum class FlagState { Empty, Burned, Free };
+enum class FlagState : std::uint8_t { Empty, Burned, Free };
 
 struct SerialRow {
     std::string serial;  // as text: text cells as stored, numbers in their plain form ("1001")
@@ -42,7 +43,8 @@ struct SheetStats {
     std::size_t rows = 0, free = 0, burned = 0, empty = 0;
 };
 
-// sheet1's rows, in the sheet's own order, read from a workbook on disk.
+// sheet1's rows, in the sheet's own order, read from a workbook on disk. The workbook is read
+// once and kept as it is; a row's texts are made when they are asked for.
 class SerialSheet {
 public:
     static SerialSheet read(const std::string& path);            // throws WorkbookError
@@ -52,18 +54,57 @@ public:
     std::optional<std::string> firstFree() const;
     // The flag text of the first row holding `serial`; nullopt when no row holds it.
     std::optional<std::string> flagOf(std::string_view serial) const;
+    // The number of rows holding `serial`.
+    std::size_t count(std::string_view serial) const;
     SheetStats stats() const;
-    const std::vector<SerialRow>& rows() const { return rows_; }
+    // Every row with its texts, made now: for listing the whole sheet.
+    std::vector<SerialRow> rows() const;
+
+    struct Data;  // what was read, kept as it is
 
 private:
-    std::vector<SerialRow> rows_;
+    explicit SerialSheet(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+    std::shared_ptr<const Data> data_;
 };
 
-// Sets the flag of every row holding `serial` to 1 and replaces the workbook in one step.
-// Returns the number of rows marked; 0 leaves the file untouched. Throws WorkbookError
-// (naming the serial, the file and the cause) when the file cannot be read or replaced;
-// the workbook on disk is then the old one, whole. Takes no lock itself: a caller that checks
-// before it marks holds a WorkbookLock across both.
+// A mark worked out in full before anything is written: the workbook read, every row of the
+// serial found, the new bytes built and verified, and the file found writable now. commit()
+// then replaces the workbook in one step. Hold a WorkbookLock from prepare to commit.
+class PreparedMark {
+public:
+    PreparedMark(PreparedMark&&) noexcept;
+    PreparedMark& operator=(PreparedMark&&) noexcept;
+    ~PreparedMark();
+
+    // Rows holding the serial, every one burned once committed; 0: nothing to do.
+    std::size_t rows() const;
+    // The flag text of the serial's first row (nullopt: no row).
+    std::optional<std::string> firstFlag() const;
+    // Replaces the workbook with the marked one; nothing when no flag had to change. Should the
+    // workbook have changed on disk since it was prepared (another program saved it), the mark
+    // is worked out again on what is there now. Throws WorkbookError (the mark-failure text
+    // naming the serial, the workbook and the cause); the workbook on disk is then the old one.
+    void commit();
+
+private:
+    struct State;
+    explicit PreparedMark(std::unique_ptr<State> state);
+    static std::unique_ptr<State> workOut(const std::string& path, std::string_view serial);
+    friend PreparedMark prepareMark(const std::string& path, std::string_view serial);
+    std::unique_ptr<State> state_;
+};
+
+// Works out the mark of every row holding `serial`. Throws WorkbookError (WorkbookMissing when
+// there is no file) with the text the commit would give, for every failure known before writing:
+// a workbook that is unreadable, read-only or held open by another program, a flag cell that
+// cannot be rewritten alone, a marked workbook that would not read back as it should.
+PreparedMark prepareMark(const std::string& path, std::string_view serial);
+
+// Sets the flag of every row holding `serial` to 1 and replaces the workbook in one step:
+// prepareMark(path, serial).commit(). Returns the number of rows marked; 0 leaves the file
+// untouched. Throws WorkbookError (naming the serial, the file and the cause); the workbook on
+// disk is then the old one, whole. Takes no lock itself: a caller that checks before it marks
+// holds a WorkbookLock across both.
 std::size_t markSerialBurned(const std::string& path, std::string_view serial);
 
 // An exclusive lock on a workbook that every console (and serialbook) respects, held from

@@ -18,47 +18,89 @@ FlagState flagState(const CellValue& flag) {
     return FlagState::Free;
 }
 
-SerialSheet SerialSheet::read(const std::string& path) {
-    return parse(fileLayer::readShared(path), path);
-}
+// What one walk over the rows tells.
+struct Summary : RowSink {
+    SheetStats stats;
+    std::optional<ListRow> firstFree;
+    void row(const SerialTable&, const ListRow& r) override {
+        ++stats.rows;
+        stats.free += r.state == FlagState::Free;
+        stats.burned += r.state == FlagState::Burned;
+        stats.empty += r.state == FlagState::Empty;
+        if (r.state == FlagState::Free && !firstFree) firstFree = r;
+    }
+    void restart() override { *this = {}; }
+};
 
-SerialSheet SerialSheet::parse(std::string_view fileBytes, const std::string& nameForErrors) {
-    try {
-        const WorkbookFile wb(fileBytes);
-        const SerialTable table = readSerialTable(wb.records);
-        SerialSheet sheet;
-        sheet.rows_.reserve(table.rows.size());
-        for (const SerialTable::Row& r : table.rows) {
-            const CellValue flag = table.flagOf(r);
-            sheet.rows_.push_back({table.serialOf(r), plainText(flag), flagState(flag)});
+// The workbook's bytes and what was found in them: where the list is, and what the walk over its
+// rows while it was read told.
+struct SerialSheet::Data {
+    explicit Data(fileLayer::FileContent bytes)
+        : content(std::move(bytes)), file(content.bytes()), table(readSerialTable(file.stream(), &summary)) {}
+    // The rows holding `serial`, in order, until `visit` says stop.
+    template <class Visit>
+    void forEachRowOf(std::string_view serial, const Visit& visit) const {
+        const std::vector<std::uint32_t> shared = table.globals.sharedStrings.find(serial);
+        RowWalk walk(table);
+        for (ListRow r; walk.next(r);) {
+            if (holdsSerial(table, r, serial, shared) && !visit(r)) return;
         }
-        return sheet;
+    }
+
+    fileLayer::FileContent content;
+    WorkbookFile file;
+    Summary summary;
+    SerialTable table;
+};
+
+namespace {
+
+std::shared_ptr<const SerialSheet::Data> opened(fileLayer::FileContent content, const std::string& nameForErrors) {
+    try {
+        return std::make_shared<const SerialSheet::Data>(std::move(content));
     } catch (const BadWorkbook& e) {
         throw WorkbookError(texts::aboutWorkbook(nameForErrors, e.what()));
     }
 }
 
+}  // namespace
+
+SerialSheet SerialSheet::read(const std::string& path) { return SerialSheet(opened(fileLayer::readShared(path), path)); }
+
+SerialSheet SerialSheet::parse(std::string_view fileBytes, const std::string& nameForErrors) {
+    auto copy = std::make_shared<const std::string>(fileBytes);
+    return SerialSheet(opened(fileLayer::FileContent(copy, *copy, {}), nameForErrors));
+}
+
 std::optional<std::string> SerialSheet::firstFree() const {
-    const auto row = std::find_if(rows_.begin(), rows_.end(), [](const SerialRow& r) { return r.state == FlagState::Free; });
-    if (row == rows_.end()) return std::nullopt;
-    return row->serial;
+    if (!data_->summary.firstFree) return std::nullopt;
+    return data_->table.serialOf(*data_->summary.firstFree);
 }
 
 std::optional<std::string> SerialSheet::flagOf(std::string_view serial) const {
-    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SerialRow& r) { return r.serial == serial; });
-    if (row == rows_.end()) return std::nullopt;
-    return row->flag;
+    std::optional<std::string> flag;
+    data_->forEachRowOf(serial, [&](const ListRow& r) {
+        flag = plainText(data_->table.flagOf(r));
+        return false;
+    });
+    return flag;
 }
 
-SheetStats SerialSheet::stats() const {
-    SheetStats s;
-    s.rows = rows_.size();
-    for (const SerialRow& r : rows_) {
-        s.free += r.state == FlagState::Free;
-        s.burned += r.state == FlagState::Burned;
-        s.empty += r.state == FlagState::Empty;
+std::size_t SerialSheet::count(std::string_view serial) const {
+    std::size_t n = 0;
+    data_->forEachRowOf(serial, [&](const ListRow&) { return ++n; });
+    return n;
+}
+
+SheetStats SerialSheet::stats() const { return data_->summary.stats; }
+
+std::vector<SerialRow> SerialSheet::rows() const {
+    std::vector<SerialRow> out;
+    RowWalk walk(data_->table);
+    for (ListRow r; walk.next(r);) {
+        out.push_back({data_->table.serialOf(r), plainText(data_->table.flagOf(r)), r.state});
     }
-    return s;
+    return out;
 }
 
 }  // namespace serials

@@ -11,35 +11,48 @@
 #include <vector>
 
 #include "biffRecords.h"
+#include "pieces.h"
 
 namespace serials {
 
 class StreamEdit {
 public:
-    StreamEdit(const std::vector<Record>& records, std::string_view stream) : records_(records), stream_(stream) {}
+    explicit StreamEdit(std::string_view stream) : stream_(stream) {}
 
     // `bytes` (zero or more whole records) take the record's place.
-    void replace(std::size_t record, std::string bytes) { slots_[record].replacement = std::move(bytes); }
+    void replace(const Record& r, std::string bytes) { slot(r).replacement = std::move(bytes); }
     // New records that belong with the record after or before them: a position that pointed to
     // the record points to `bytes` inserted before it.
-    void insertBefore(std::size_t record, std::string bytes) { slots_[record].before += bytes; }
-    void insertAfter(std::size_t record, std::string bytes) { slots_[record].after += bytes; }
+    void insertBefore(const Record& r, std::string bytes) { slot(r).before += bytes; }
+    void insertAfter(const Record& r, std::string bytes) { slot(r).after += bytes; }
     bool empty() const { return slots_.empty(); }
 
-    std::string apply() const;
+    // The new stream: pieces of the old one, the new records, and the moved positions laid over them.
+    Pieces apply() const;
 
 private:
     struct Slot {
+        std::size_t length = 0;  // of the record, header included
         std::string before, after;
         std::optional<std::string> replacement;
+        std::size_t newLength() const { return before.size() + (replacement ? replacement->size() : length) + after.size(); }
     };
-    std::size_t moved(std::size_t oldPosition) const;
-    void fixPositions(std::size_t record, std::string& out) const;
+    struct Placed {  // a slot with where it lands
+        std::size_t offset, newOffset;
+        const Slot* slot;
+    };
+    Slot& slot(const Record& r) {
+        Slot& s = slots_[r.offset];
+        s.length = r.end() - r.offset;
+        return s;
+    }
+    std::size_t moved(const std::vector<Placed>& placed, std::size_t oldPosition) const;
+    void fixPositions(const std::vector<Placed>& placed, Pieces& out) const;
+    void fixRecord(const std::vector<Placed>& placed, const Record& r, const Slot* slot,
+                   const std::vector<std::size_t>& block, Pieces& out) const;
 
-    const std::vector<Record>& records_;
     std::string_view stream_;
-    std::map<std::size_t, Slot> slots_;
-    mutable std::vector<std::size_t> newStart_;  // per record, set by apply()
+    std::map<std::size_t, Slot> slots_;  // by the record's offset
 };
 
 }  // namespace serials

@@ -16,22 +16,28 @@ bool isBareBiff(std::string_view b) {
 
 }  // namespace
 
-WorkbookFile::WorkbookFile(std::string_view fileBytes) {
+CompoundFile WorkbookFile::open(std::string_view fileBytes) {
     if (fileBytes.empty()) throw BadWorkbook(texts::emptyFile);
     if (fileBytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) throw BadWorkbook(texts::xlsx);
     if (isBareBiff(fileBytes)) throw BadWorkbook(texts::olderFormat);
+    return CompoundFile(fileBytes);
+}
 
-    container = std::make_unique<CompoundFile>(fileBytes);
-    const auto entry = container->rootStream(u"Workbook");
+WorkbookFile::WorkbookFile(std::string_view fileBytes) : container_(open(fileBytes)) {
+    const auto entry = container_.rootStream(u"Workbook");
     if (!entry) {
-        if (container->rootStream(u"Book")) throw BadWorkbook(texts::olderFormat);
+        if (container_.rootStream(u"Book")) throw BadWorkbook(texts::olderFormat);
         // Office encrypts a whole .xlsx into a compound file with this stream.
-        if (container->rootStream(u"EncryptedPackage")) throw BadWorkbook(texts::encrypted);
+        if (container_.rootStream(u"EncryptedPackage")) throw BadWorkbook(texts::encrypted);
         throw BadWorkbook(texts::noWorkbookStream);
     }
-    streamEntry = *entry;
-    stream = container->read(*entry);
-    records = splitRecords(stream);
+    streamEntry_ = *entry;
+    if (const auto inPlace = container_.view(*entry)) {
+        stream_ = *inPlace;
+    } else {
+        gathered_ = container_.read(*entry);
+        stream_ = gathered_;
+    }
 }
 
 }  // namespace serials

@@ -1,27 +1,32 @@
-// An .xls file opened down to its workbook stream's records: the container, the stream and
-// the records over it. Tells the kinds of files that are not Excel 97-2003 workbooks apart.
+// An .xls file opened down to its workbook stream: the container and the stream, read in place
+// where it lies in one piece. Tells the kinds of files that are not Excel 97-2003 workbooks apart.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "biffRecords.h"
 #include "compoundFile.h"
 
 namespace serials {
 
-struct WorkbookFile {
+class WorkbookFile {
+public:
     // `fileBytes` must outlive this object. Throws BadWorkbook.
     explicit WorkbookFile(std::string_view fileBytes);
-    WorkbookFile(const WorkbookFile&) = delete;  // `records` views into `stream`
+    WorkbookFile(const WorkbookFile&) = delete;  // `stream` may view into `gathered_`
     WorkbookFile& operator=(const WorkbookFile&) = delete;
 
-    std::unique_ptr<CompoundFile> container;
-    std::size_t streamEntry = 0;
-    std::string stream;
-    std::vector<Record> records;
+    const CompoundFile& container() const { return container_; }
+    std::size_t streamEntry() const { return streamEntry_; }
+    std::string_view stream() const { return stream_; }
+
+private:
+    static CompoundFile open(std::string_view fileBytes);
+
+    CompoundFile container_;
+    std::size_t streamEntry_ = 0;
+    std::string gathered_;  // the stream, when its sectors are scattered
+    std::string_view stream_;
 };
 
 }  // namespace serials

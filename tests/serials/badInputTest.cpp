@@ -63,8 +63,8 @@ TEST(BadInput, EachCauseHasItsClearText) {
     for (char& c : random) c = static_cast<char>(rng());
     std::string misplaced = xlsb::workbookStream(badSheetPosition);
     misplaced[misplaced.find(std::string("\x85\x00", 2)) + 4] ^= 0x04;  // BOUNDSHEET's position
-    std::string tooLong = xlsb::workbookStream(listOf(1));
-    tooLong += std::string("\x01\x02\xFF\x00", 4) + "short";
+    std::string cutShort = xlsb::workbookStream(listOf(1));
+    cutShort.resize(cutShort.size() - 6);  // sheet1 ends inside its last record
 
     const std::pair<std::string, std::string> cases[] = {
         {"", "工作簿“t.xls”是空文件，不是 Excel 97-2003 工作簿"},
@@ -86,7 +86,7 @@ TEST(BadInput, EachCauseHasItsClearText) {
         {xlsb::xls(noSerial), "工作簿“t.xls”的工作表 sheet1 的标题行中没有“序列号”列"},
         {xlsb::xls(badSst), "工作簿“t.xls”已损坏：单元格引用了不存在的共享字符串"},
         {withStream(u"Workbook", misplaced), "工作簿“t.xls”已损坏：工作表的位置无效"},
-        {withStream(u"Workbook", tooLong), "工作簿“t.xls”已损坏：记录超出工作簿数据流的末尾"},
+        {withStream(u"Workbook", cutShort), "工作簿“t.xls”已损坏：记录超出工作簿数据流的末尾"},
     };
     for (const auto& [bytes, text] : cases) {
         SCOPED_TRACE(text);

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const serials::SerialRow& row : sheet.rows()) {
             if (row.state == serials::FlagState::Burned) continue;
             try {
-                serials::markInWorkbook(bytes, row.serial);  // MarkVerifyFailed escapes: a fault
+                const serials::MarkPlan plan(bytes, row.serial);
+                if (plan.file()) plan.verify(plan.file()->str());  // MarkVerifyFailed escapes: a fault
             } catch (const serials::BadWorkbook&) {
             }
             break;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "biffRecords.h"
 #include "bytes.h"
@@ -20,7 +21,9 @@ bool isCell(std::uint16_t t) {
 
 std::string layoutProblems(const std::string& fileBytes) {
     const WorkbookFile wb(fileBytes);
-    const auto& recs = wb.records;
+    std::vector<Record> recs;
+    RecordWalk walk(wb.stream());
+    for (Record r; walk.next(r);) recs.push_back(r);
     std::map<std::size_t, std::size_t> at;  // offset -> record index
     for (std::size_t i = 0; i < recs.size(); ++i) at[recs[i].offset] = i;
     const auto recordAt = [&](std::size_t offset, std::uint16_t type) {

@@ -10,9 +10,8 @@
 #include "layoutCheck.h"
 #include "markUpdate.h"
 #include "serialBook.h"
-#include "serialTable.h"
+#include "sheetDump.h"
 #include "testFiles.h"
-#include "workbookFile.h"
 #include "xlsBuilder.h"
 
 using serials::FlagState;
@@ -20,19 +19,14 @@ using serials::SerialSheet;
 
 namespace {
 
-struct FlagCell {
-    std::uint16_t type = 0;  // 0: no record
-    std::uint16_t xf = 0;
-    serials::CellValue value;
-};
-
-FlagCell flagCell(const std::string& file, const std::string& serial) {
-    const serials::WorkbookFile wb(file);
-    const serials::SerialTable t = serials::readSerialTable(wb.records);
-    for (const auto& r : t.rows) {
-        if (t.serialOf(r) != serial || r.flag == serials::SerialTable::kNoCell) continue;
-        const serials::Cell& c = t.sheet.cells[r.flag];
-        return {wb.records[c.record].type, c.xf, c.value};
+// The flag cell of `serial`'s row in sheet1 of the list's usual layout (serials in column 0,
+// flags in column 1); type 0: no record.
+DumpedCell flagCell(const std::string& file, const std::string& serial) {
+    const auto cells = dumpSheet1(file);
+    for (const auto& [at, cell] : cells) {
+        if (at.second != 0 || cell.text != serial) continue;
+        const auto flag = cells.find({at.first, 1});
+        return flag == cells.end() ? DumpedCell{} : flag->second;
     }
     return {};
 }
@@ -96,7 +90,7 @@ TEST(Mark, WritesTheKindTheCellHeldWithItsFormat) {
         const std::string before = xlsb::xls(wb);
         const std::string after = marked(before, "S");
 
-        const FlagCell f = flagCell(after, "S");
+        const DumpedCell f = flagCell(after, "S");
         EXPECT_EQ(f.type, c.writtenType);
         EXPECT_EQ(f.xf, c.writtenXf);
         const SerialSheet sheet = SerialSheet::parse(after, "after");
@@ -113,12 +107,12 @@ TEST(Mark, NeighboursInAMultipleCellRecordKeepTheirValuesAndFormats) {
     xlsb::Workbook wb = xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::mulBlank(1, 1, 4, 30)}},
                                           {2, {xlsb::label(2, 0, "T"), xlsb::mulRk(2, 1, {0 << 2 | 2, 7 << 2 | 2, 8 << 2 | 2}, 31)}}});
     std::string after = marked(marked(xlsb::xls(wb), "S"), "T");
-    const serials::WorkbookFile out(after);
-    const serials::SerialTable t = serials::readSerialTable(out.records);
+    const auto cells = dumpSheet1(after);
     using Cell = std::pair<std::string, int>;  // text and format
-    std::map<std::pair<int, int>, Cell> cells;
-    for (const serials::Cell& c : t.sheet.cells) cells[std::pair{int(c.row), int(c.col)}] = {serials::plainText(c.value), c.xf};
-    const auto at = [&](int row, int col) { return cells[std::pair{row, col}]; };
+    const auto at = [&](int row, int col) {
+        const DumpedCell& c = cells.at({row, col});
+        return Cell(c.text, c.xf);
+    };
     EXPECT_EQ(at(1, 1), Cell("1", 30));
     EXPECT_EQ(at(1, 2), Cell("", 30));
     EXPECT_EQ(at(1, 4), Cell("", 30));
@@ -155,11 +149,9 @@ TEST(Mark, GrowingRecordsMoveEveryStoredPosition) {
         EXPECT_EQ(r.state == FlagState::Burned, markedSerial) << r.serial;
     }
     // The sheet after the list reads as it was.
-    const serials::WorkbookFile out(file);
-    const auto globals = serials::readGlobals(out.records);
-    const auto afterSheet = serials::readSheet(out.records, globals.sheets[2].position, globals.sharedStrings);
-    ASSERT_EQ(afterSheet.cells.size(), 90u);
-    EXPECT_EQ(afterSheet.cells[89].value.text, "after 89");
+    const auto afterSheet = dumpSheet(file, 2);
+    ASSERT_EQ(afterSheet.size(), 90u);
+    EXPECT_EQ(afterSheet.at({89, 3}).text, "after 89");
 }
 
 TEST(Mark, AFlagOutsideItsRowsRecordedColumnsWidensTheRow) {
@@ -219,11 +211,11 @@ TEST(Mark, EveryRowOfTheSerialAndNothingWhenThereIsNothingToDo) {
                                                          {3, {xlsb::label(3, 0, "S"), xlsb::number(3, 1, 1)}},
                                                          {4, {xlsb::label(4, 0, "D")}},
                                                          {5, {xlsb::label(5, 0, "D"), xlsb::label(5, 1, "1")}}}));
-    const serials::MarkResult burned = serials::markInWorkbook(file, "S");
-    EXPECT_EQ(burned.rows, 2u);
-    EXPECT_FALSE(burned.file);  // already burned: nothing to write
-    EXPECT_EQ(serials::markInWorkbook(file, "nope").rows, 0u);
-    EXPECT_EQ(serials::markInWorkbook(file, "").rows, 0u);
+    const serials::MarkPlan burned(file, "S");
+    EXPECT_EQ(burned.rows(), 2u);
+    EXPECT_FALSE(burned.file());  // already burned: nothing to write
+    EXPECT_EQ(serials::MarkPlan(file, "nope").rows(), 0u);
+    EXPECT_EQ(serials::MarkPlan(file, "").rows(), 0u);
     const std::string after = marked(file, "D", 3);
     const SerialSheet sheet = SerialSheet::parse(after, "after");
     EXPECT_EQ(sheet.stats().burned, 5u);

@@ -167,6 +167,8 @@ TEST(ReadSheet, FindsSheet1AndItsColumnsWhereverTheyAre) {
     EXPECT_EQ(sheet.rows()[2].serial, "B");
     EXPECT_EQ(sheet.firstFree(), "B");
     EXPECT_EQ(sheet.flagOf("A"), "1");  // the first row of A decides
+    EXPECT_EQ(sheet.count("A"), 2u);
+    EXPECT_EQ(sheet.count("wrong"), 0u);
     EXPECT_EQ(sheet.flagOf("7"), "");
     EXPECT_FALSE(sheet.flagOf("wrong"));
     const serials::SheetStats s = sheet.stats();

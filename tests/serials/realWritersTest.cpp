@@ -74,13 +74,13 @@ std::vector<std::vector<std::string>> csvRows(const std::string& path) {
 TEST(RealWriters, EachWritersCopyReadsTheSame) {
     for (const char* stem : {"basic", "reordered", "many"}) {
         SCOPED_TRACE(stem);
-        const auto xlwt = serials::SerialSheet::read(kFixtures + "/" + stem + ".xls");
-        const auto lo = serials::SerialSheet::read(kFixtures + "/" + stem + "-lo.xls");
-        ASSERT_EQ(xlwt.rows().size(), lo.rows().size());
-        for (std::size_t i = 0; i < xlwt.rows().size(); ++i) {
-            EXPECT_EQ(xlwt.rows()[i].serial, lo.rows()[i].serial);
-            EXPECT_EQ(xlwt.rows()[i].flag, lo.rows()[i].flag);
-            EXPECT_EQ(xlwt.rows()[i].state, lo.rows()[i].state);
+        const auto xlwt = serials::SerialSheet::read(kFixtures + "/" + stem + ".xls").rows();
+        const auto lo = serials::SerialSheet::read(kFixtures + "/" + stem + "-lo.xls").rows();
+        ASSERT_EQ(xlwt.size(), lo.size());
+        for (std::size_t i = 0; i < xlwt.size(); ++i) {
+            EXPECT_EQ(xlwt[i].serial, lo[i].serial);
+            EXPECT_EQ(xlwt[i].flag, lo[i].flag);
+            EXPECT_EQ(xlwt[i].state, lo[i].state);
         }
     }
     const auto basic = serials::SerialSheet::read(kFixtures + "/basic.xls");
