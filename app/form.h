@@ -67,7 +67,8 @@ public:
     void Button7Click();
     void LoadNextSerial();
     std::optional<std::string> ReadSerialFlag(const std::string& serial);  // nullopt: no row holds it
-    std::size_t MarkSerialBurned(const std::string& serial);
+    serials::PreparedMark PrepareSerialMark(const std::string& serial);
+    void MarkSerialBurned(serials::PreparedMark& mark);
 
     // Control state, as the handlers read and write it.
     int Tag(ControlId id) const;

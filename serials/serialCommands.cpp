@@ -2,10 +2,11 @@
 // workbook into phones.
 //
 // Writing must never put one serial into two phones, nor leave a written serial unmarked
-// without saying so. So: a serial the workbook marks as burned is never sent; one click sends a
-// serial at most once; the check, the write and the mark run under the workbook's lock, so two
-// consoles on one workbook cannot both take the same serial; and only where there is no
-// workbook at all does a serial go to the phone unchecked.
+// without saying so. So: a serial the workbook marks as burned is never sent; the mark is worked
+// out in full before the phone is written, so whatever can be known to stop it stops the write
+// instead; one click sends a serial at most once; the check, the write and the mark run under
+// the workbook's lock, so two consoles on one workbook cannot both take the same serial; and
+// only where there is no workbook at all does a serial go to the phone unchecked.
 #include <memory>
 #include <optional>
 
@@ -38,9 +39,9 @@ std::optional<std::string> TForm1::ReadSerialFlag(const std::string& serial) {
     return flag.rows > 0 ? flag.value : std::nullopt;
 }
 
-std::size_t TForm1::MarkSerialBurned(const std::string& serial) {
-    return RunSheetQuery(qrySel, SheetStatement::MarkSerialBurned, serial).rows;
-}
+serials::PreparedMark TForm1::PrepareSerialMark(const std::string& serial) { return qrySel.PrepareMarkBurned(serial); }
+
+void TForm1::MarkSerialBurned(serials::PreparedMark& mark) { mark.commit(); }
 
 void TForm1::Button8Click() {
     const auto buffer = std::make_unique<char[]>(LibraryTextBufferSize);
@@ -64,6 +65,7 @@ void TForm1::Button7Click() {
 
     // The lock is let go before any message box waits for the operator.
     std::optional<serials::WorkbookLock> lock;
+    std::optional<serials::PreparedMark> mark;
     bool noWorkbook = false;
     try {
         lock.emplace(qrySel.Path());
@@ -74,6 +76,9 @@ void TForm1::Button7Click() {
             LoadNextSerial();
             return;
         }
+        // A workbook that could not take the mark (read-only, open in another program, a flag
+        // cell that cannot be rewritten) stops the write here, before the phone holds the serial.
+        mark.emplace(PrepareSerialMark(serial));
     } catch (const serials::WorkbookMissing&) {
         // Only when no workbook was ever picked and there is none at the initial path does
         // the serial go to the phone unchecked; a picked workbook that is gone is an error.
@@ -92,7 +97,7 @@ void TForm1::Button7Click() {
         return;
     }
     try {
-        MarkSerialBurned(serial);
+        MarkSerialBurned(*mark);
     } catch (const serials::WorkbookError&) {
         // The serial is in the phone: say so, then the general error report names the serial,
         // the workbook and the cause, so the operator can mark it by hand.

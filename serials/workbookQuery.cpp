@@ -5,22 +5,20 @@ const serials::SerialSheet& WorkbookQuery::Open() {
     return *open_;
 }
 
-std::size_t WorkbookQuery::ExecuteMarkBurned(std::string_view serial) { return serials::markSerialBurned(path_, serial); }
+serials::PreparedMark WorkbookQuery::PrepareMarkBurned(std::string_view serial) {
+    Close();
+    return serials::prepareMark(path_, serial);
+}
 
 SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement, std::string_view serial) {
     query.Close();
+    const serials::SerialSheet& sheet = query.Open();
     switch (statement) {
     case SheetStatement::FirstFreeSerial: {
-        auto first = query.Open().firstFree();
+        auto first = sheet.firstFree();
         return {first ? 1u : 0u, std::move(first)};
     }
-    case SheetStatement::FlagOfSerial: {
-        const auto& sheet = query.Open();
-        SheetAnswer answer{0, sheet.flagOf(serial)};
-        for (const auto& row : sheet.rows()) answer.rows += row.serial == serial;
-        return answer;
-    }
-    case SheetStatement::MarkSerialBurned: return {query.ExecuteMarkBurned(serial), std::nullopt};
+    case SheetStatement::FlagOfSerial: return {sheet.count(serial), sheet.flagOf(serial)};
     }
     return {};
 }

@@ -23,22 +23,23 @@ public:
 
     // A statement that returns rows: sheet1 as it is now, kept until the next Close.
     const serials::SerialSheet& Open();
-    // A statement that returns none: marks every row of `serial`; the rows affected.
-    std::size_t ExecuteMarkBurned(std::string_view serial);
+    // A statement that returns none, worked out in full before it runs: marking every row of
+    // `serial` burned. Running it is the PreparedMark's commit().
+    serials::PreparedMark PrepareMarkBurned(std::string_view serial);
 
 private:
     std::string path_ = InitialPath;
     std::optional<serials::SerialSheet> open_;
 };
 
+// The statements that return rows.
 enum class SheetStatement {
-    FirstFreeSerial,    // the first row whose flag is free: its serial
-    FlagOfSerial,       // the rows holding the serial: their count, the first one's flag
-    MarkSerialBurned,   // every row holding the serial gets the flag 1
+    FirstFreeSerial,  // the first row whose flag is free: its serial
+    FlagOfSerial,     // the rows holding the serial: their count, the first one's flag
 };
 
 struct SheetAnswer {
-    std::size_t rows = 0;              // rows found, or rows changed
+    std::size_t rows = 0;              // rows found
     std::optional<std::string> value;  // the first row's answer, when there is a row
 };
 

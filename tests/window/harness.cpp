@@ -53,6 +53,9 @@ void plug() { exported<NoArgs>("SimPlug")(); }
 void setResult(const char* op, int32_t result) {
     exported<int32_t(__stdcall*)(const char*, int32_t)>("SimSetResult")(op, result);
 }
+void setDelay(const char* op, int32_t ms) {
+    exported<int32_t(__stdcall*)(const char*, int32_t)>("SimSetDelay")(op, ms);
+}
 void clearResults() { exported<NoArgs>("SimClearResults")(); }
 bool hasExport(const char* name) { return GetProcAddress(GetModuleHandleW(L"usbdll.dll"), name) != nullptr; }
 

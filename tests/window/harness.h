@@ -51,6 +51,7 @@ void replaceHandset();
 void unplug();
 void plug();
 void setResult(const char* operation, int32_t result);
+void setDelay(const char* operation, int32_t ms);  // a slow phone; cleared with the results
 void clearResults();
 bool hasExport(const char* name);
 }  // namespace sim

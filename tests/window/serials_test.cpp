@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "device/usbdll.h"
 #include "harness.h"
@@ -211,23 +212,65 @@ TEST_F(SerialTest, AnUnusableWorkbookStopsTheWrite) {
     EXPECT_TRUE(serialWrites().empty());
 }
 
+TEST_F(SerialTest, AWorkbookThatCannotTakeTheMarkStopsTheWriteBeforeThePhone) {
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>(const fs::path&)> hold;  // returns the release
+        std::wstring cause;
+    } cases[] = {
+        {"read-only", [](const fs::path& p) {
+             SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
+             return std::function<void()>([p] { SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL); });
+         }, L"只读"},
+        {"open in another program", [](const fs::path& p) {
+             // As a spreadsheet program holds it: others may read, nobody else may write.
+             HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+             return std::function<void()>([h] { CloseHandle(h); });
+         }, L"正被其他程序"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path workbook = pick("provision.xls", std::string("cannot-mark-") + (c.cause == L"只读" ? "ro" : "open"));
+        form->SetText(Edit2, L"20006");
+        dialogs.shown.clear();
+        sim::clearLog();
+        const auto release = c.hold(workbook);
+        click(Button7);
+        release();
+        EXPECT_TRUE(serialWrites().empty());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].rfind(L"error: ", 0), 0u);
+        EXPECT_NE(dialogs.shown[0].find(c.cause), std::wstring::npos) << utf8(dialogs.shown[0]);
+        EXPECT_EQ(text(Edit2), L"20006");
+        expectBurned(workbook, "provision.xls", {});
+    }
+}
+
 TEST_F(SerialTest, MarkingThatFailsAfterTheWriteIsReportedAndNotWrittenAgain) {
-    const fs::path readOnly = pick("provision.xls", "mark-fails");
-    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    // The workbook turns read-only while the phone is busy taking the serial.
+    const fs::path workbook = pick("provision.xls", "mark-fails");
     form->SetText(Edit2, L"20006");
     dialogs.shown.clear();
+    sim::clearLog();
+    sim::setDelay("SetSerialNo", 700);
+    std::thread meddler([&] {
+        while (serialWrites().empty()) Sleep(5);
+        SetFileAttributesW(workbook.c_str(), FILE_ATTRIBUTE_READONLY);
+    });
     click(Button7);
-    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    meddler.join();
+    sim::clearResults();
+    SetFileAttributesW(workbook.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(serialWrites(), std::vector<std::string>{"\"20006\""});
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0], success);
-    // The report names the serial, the workbook and the cause.
-    EXPECT_NE(dialogs.shown[1].find(L"20006"), std::wstring::npos);
-    EXPECT_NE(dialogs.shown[1].find(readOnly.wstring()), std::wstring::npos);
-    EXPECT_NE(dialogs.shown[1].find(L"只读"), std::wstring::npos);
+    // The report names the serial, the workbook and the cause, so the operator can mark it by hand.
     EXPECT_EQ(dialogs.shown[1].rfind(L"error: ", 0), 0u);
+    EXPECT_NE(dialogs.shown[1].find(L"20006"), std::wstring::npos);
+    EXPECT_NE(dialogs.shown[1].find(workbook.wstring()), std::wstring::npos);
+    EXPECT_NE(dialogs.shown[1].find(L"只读"), std::wstring::npos);
     EXPECT_EQ(text(Edit2), L"20006");
-    expectBurned(readOnly, "provision.xls", {});
+    expectBurned(workbook, "provision.xls", {});
 }
 
 TEST_F(SerialTest, LoadingTheNextSerialThatFailsNeverWritesAgain) {
