@@ -60,7 +60,8 @@ mkdir -p "$corpus" "$out/crashes"
 cd "$out/crashes"
 # shellcheck disable=SC2086
 "$out/tests/serials/fuzz_workbook" $limit -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$out/crashes/" -print_final_stats=1 "$corpus" "$seeds" 2>"$out/last-run.log" || {
+  -artifact_prefix="$out/crashes/" -print_final_stats=1 "$corpus" "$seeds" \
+  "$root/tests/serials/fuzz-regressions" 2>"$out/last-run.log" || {
   tail -n 60 "$out/last-run.log"
   exit 1
 }
