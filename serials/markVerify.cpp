@@ -5,6 +5,7 @@
 #include "bytes.h"
 #include "errorTexts.h"
 #include "markUpdate.h"
+#include "sharedFormula.h"
 #include "workbookFile.h"
 
 namespace serials {
@@ -81,7 +82,7 @@ private:
 }  // namespace
 
 void verifyMarked(std::string_view newFile, const SerialTable& before, const std::vector<std::size_t>& marked,
-                  const std::vector<bool>& wasInPlace) {
+                  const std::vector<bool>& wasInPlace, bool sharedFormulas) {
     try {
         const WorkbookFile wb(newFile);
         SameRows rows(before, marked);
@@ -89,6 +90,10 @@ void verifyMarked(std::string_view newFile, const SerialTable& before, const std
         rows.finish();
         if (after.globals.sharedStrings.records() != before.globals.sharedStrings.records()) bad("shared strings changed");
         if (after.globals.sheets.size() != before.globals.sheets.size()) bad("sheet list changed");
+        if (sharedFormulas) {
+            const std::string faults = sharedFormulaFaults(after.stream, after.sheetPosition);
+            if (!faults.empty()) bad("shared formulas: " + faults);
+        }
         const std::vector<bool> isInPlace = sheetsInPlace(after.stream, after.globals.sheets);
         for (std::size_t k = 0; k < isInPlace.size(); ++k) {
             if (wasInPlace[k] && !isInPlace[k]) bad("sheet " + after.globals.sheets[k].name + " no longer where the sheet list says");
