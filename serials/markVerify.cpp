@@ -42,7 +42,8 @@ std::vector<bool> sheetsInPlace(std::string_view stream, const std::vector<Sheet
 
 namespace {
 
-// Compares the new rows, as they are read, with the old ones, walked alongside.
+// Compares the new rows, as they are read, with the old ones, walked alongside. What differs is
+// told at the end: rows that come again from the first, sorted, count instead.
 class SameRows : public RowSink {
 public:
     SameRows(const SerialTable& before, const std::vector<std::size_t>& marked) : before_(before), marked_(marked) {
@@ -50,25 +51,32 @@ public:
     }
     void row(const SerialTable& after, const ListRow& a) override {
         ListRow b;
-        if (!was_->next(b)) bad("row count changed");
+        if (fault_) return;
+        if (!was_->next(b)) {
+            fault_ = "row count changed";
+            return;
+        }
         const CellReader was = before_.cells(), now = after.cells();
-        if (a.row != b.row || !sameCell(was, b.serial, now, a.serial)) bad("serial changed");
         const bool isMarked = nextMarked_ != marked_.end() && *nextMarked_ == place_;
         nextMarked_ += isMarked;
         ++place_;
-        if (isMarked ? a.state != FlagState::Burned : !sameCell(was, b.flag, now, a.flag)) {
-            bad("flag of row " + std::to_string(b.row) + " changed: " + plainText(was.value(b.flag)) + " -> " +
-                plainText(now.value(a.flag)));
+        if (a.row != b.row || !sameCell(was, b.serial, now, a.serial)) {
+            fault_ = "serial changed";
+        } else if (isMarked ? a.state != FlagState::Burned : !sameCell(was, b.flag, now, a.flag)) {
+            fault_ = "flag of row " + std::to_string(b.row) + " changed: " + plainText(was.value(b.flag)) + " -> " +
+                     plainText(now.value(a.flag));
         }
     }
     void restart() override {
         was_.emplace(before_);
         nextMarked_ = marked_.begin();
         place_ = 0;
+        fault_.reset();
     }
     void finish() {
         ListRow b;
-        if (was_->next(b)) bad("row count changed");
+        if (!fault_ && was_->next(b)) fault_ = "row count changed";
+        if (fault_) bad(*fault_);
     }
 
 private:
@@ -77,6 +85,7 @@ private:
     std::optional<RowWalk> was_;
     std::vector<std::size_t>::const_iterator nextMarked_;
     std::size_t place_ = 0;
+    std::optional<std::string> fault_;
 };
 
 }  // namespace
