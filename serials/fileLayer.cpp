@@ -1,12 +1,14 @@
 #include "fileLayer.h"
 
 #include <atomic>
+#include <utility>
 
 #include "errorTexts.h"
 
 namespace serials::fileLayer {
 namespace {
 std::optional<Step> injected;
+bool damaged = false;
 std::atomic<unsigned> temporaries{0};
 }  // namespace
 
@@ -16,6 +18,14 @@ bool injectedFailure(Step step) {
     if (injected != step) return false;
     injected.reset();
     return true;
+}
+
+void damageNextReplacement() { damaged = true; }
+
+FileContent asReadBack(FileContent written) {
+    if (!std::exchange(damaged, false)) return written;
+    const std::string_view bytes = written.bytes();
+    return FileContent(std::make_shared<FileContent>(written), bytes.substr(0, bytes.size() / 2), written.version());
 }
 
 std::string stepFailure(const std::string& path, Step step, long code) {

@@ -64,6 +64,10 @@ private:
 void failNextReplaceAt(std::optional<Step> step);
 // Used by the platform layers: whether the hook asks `step` to fail (and forget it if so).
 bool injectedFailure(Step step);
+// Test hook: the next replacement reads back cut short, as a failing disk could leave it.
+void damageNextReplacement();
+// Used by the platform layers: `written`, or what the hook makes of it.
+FileContent asReadBack(FileContent written);
 // The text of a failed replacement step, naming the file and the system's error code.
 std::string stepFailure(const std::string& path, Step step, long code);
 // A name for a temporary file beside `path` that no other replacement of this process uses.

@@ -172,7 +172,7 @@ Replacement::~Replacement() {
     if (!done_) ::unlink(temp_.c_str());
 }
 
-FileContent Replacement::read() const { return readShared(temp_); }
+FileContent Replacement::read() const { return asReadBack(readShared(temp_)); }
 
 void Replacement::replace() {
     if (injectedFailure(Step::Replace)) throw WorkbookError(stepFailure(path_, Step::Replace, EIO));

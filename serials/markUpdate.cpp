@@ -6,6 +6,7 @@
 #include "errorTexts.h"
 #include "markVerify.h"
 #include "serialTable.h"
+#include "sharedFormula.h"
 #include "streamEdit.h"
 #include "workbookFile.h"
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::uint32_t kRkOne = (1 << 2) | 0x02;  // the integer 1
 constexpr std::uint8_t kPtgExp = 0x01, kPtgTbl = 0x02;
 constexpr std::uint16_t kSharedFormula = 0x0008;
+
+[[noreturn]] void refuseFormulaGroup() { throw BadWorkbook(texts::formulaGroupFlag); }
 
 std::string cellHead(std::uint16_t row, std::size_t col, std::uint16_t xf) {
     std::string body;
@@ -44,9 +47,10 @@ public:
     }
 
     // What needs the whole sheet: flag cells that get a record, and the ROW and DIMENSIONS
-    // records that must then cover them.
+    // records that must then cover them; shared formulas whose first cell is a flag.
     const StreamEdit& finish() {
-        if (missing_.empty()) return edit_;
+        if (missing_.empty() && anchors_.empty()) return edit_;
+        if (!anchors_.empty() && !sharedFormulaFaults(t_.stream, t_.sheetPosition).empty()) refuseFormulaGroup();
         scanSheet();
         for (const Missing& m : missing_) {
             const std::string bytes = one(m.row.row, t_.flagCol, m.xf(cells_), textColumn_);
@@ -57,8 +61,12 @@ public:
             }
         }
         growDimensions();
+        for (const Anchor& a : anchors_) moveAnchor(a);
         return edit_;
     }
+
+    // Whether a shared formula got another first cell.
+    bool movedSharedFormulas() const { return !anchors_.empty(); }
 
 private:
     // A row whose flag cell has no record: one is placed in the row in column order, with the
@@ -73,6 +81,15 @@ private:
             if (nearestXf) return *nearestXf;
             return cells.xf(recordAt(cells.stream(), row.serial.record), row.serial.slot);
         }
+    };
+
+    // A flag that is the first cell of a shared formula: the cell after it becomes the first.
+    struct Anchor {
+        Record formula, shrfmla;
+        SharedRange range;
+        std::string flag;            // the flag's new record
+        std::vector<Record> others;  // the formula's other cells, their records in stream order
+        unsigned marked = 1;         // the formula's cells that become flags now
     };
 
     // The flag as a record of the kind the cell held: a number or a text; an empty cell, a
@@ -145,23 +162,58 @@ private:
                 edit_.replace(r, blanks(0, c.slot) + one(span.row, col, xf, text) + blanks(c.slot + 1u, count));
                 return;
             }
-            case rt::Formula: refuseFormulaGroup(r); break;
+            case rt::Formula:
+                if (firstOfShared(r, one(span.row, col, xf, text))) return;
+                refuseIfGroup(r);
+                break;
             default: break;
         }
         edit_.replace(r, one(span.row, col, xf, text));
         dropGroup(r);
+        rewritten_.push_back(r.offset);
     }
 
-    // A shared formula's first cell carries the formula of the whole group, and an array formula
-    // or a data table spans cells that cannot change one by one.
-    void refuseFormulaGroup(const Record& r) const {
+    // The first cell of a shared formula laid out otherwise carries the formula of the whole group,
+    // and an array formula or a data table spans cells that cannot change one by one.
+    void refuseIfGroup(const Record& r) const {
         const bool shared = le16(r.body, 14) & kSharedFormula;
         const std::uint8_t ptg = r.body.size() > 22 ? static_cast<std::uint8_t>(r.body[22]) : 0;
         bool anchors = false;
         for (const Record& k : group(r)) {
             anchors = anchors || k.type == rt::Array || k.type == rt::Table || k.type == rt::ShrFmla;
         }
-        if (anchors || ptg == kPtgTbl || (ptg == kPtgExp && !shared)) throw BadWorkbook(texts::formulaGroupFlag);
+        if (anchors || ptg == kPtgTbl || (ptg == kPtgExp && !shared)) refuseFormulaGroup();
+    }
+
+    // Whether the formula is the first cell of a shared formula that can hand that role on: laid out
+    // as writers lay it out (its PtgExp its own cell, its SHRFMLA record right after it and no
+    // CONTINUE after that), and filling one row or one column: what is left of a block of more
+    // rows and columns is no range. Its move is then due.
+    bool firstOfShared(const Record& r, std::string flag) {
+        const std::vector<Record> after = group(r);
+        if (after.empty() || after[0].type != rt::ShrFmla || (after.size() > 1 && after[1].type == rt::Continue)) {
+            return false;
+        }
+        const auto range = sharedRange(after[0]);
+        if (sharedFormulaOf(r) != placeOf(r) || !range || range->first() != placeOf(r)) return false;
+        if (range->firstRow != range->lastRow && range->firstCol != range->lastCol) return false;
+        anchors_.push_back({r, after[0], *range, std::move(flag), {}, 1});
+        return true;
+    }
+
+    // The first cell becomes the flag; the formula's next cell becomes its first, with the SHRFMLA
+    // record after it and every other cell pointing at it.
+    void moveAnchor(const Anchor& a) {
+        edit_.replace(a.formula, a.flag);
+        dropGroup(a.formula);
+        if (a.others.empty()) return;
+        const auto next = std::min_element(a.others.begin(), a.others.end(), [](const Record& x, const Record& y) {
+            const CellPlace p = placeOf(x), q = placeOf(y);
+            return std::pair(p.row, p.col) < std::pair(q.row, q.col);
+        });
+        const CellPlace first = placeOf(*next);
+        for (const Record& cell : a.others) edit_.replace(cell, pointedAt(cell, first));
+        edit_.insertAfter(*next, startingAt(a.shrfmla, first, a.marked));
     }
 
     Missing* missingOf(std::uint16_t row) {
@@ -181,6 +233,7 @@ private:
             }
             const auto span = cellSpan(r);
             if (!span) continue;
+            if (r.type == rt::Formula) sharedCell(r);
             if (Missing* m = missingOf(span->row)) {
                 if (span->last > col && !m->before) m->before = r;
                 const Record last = cells_.lastOfGroup(r);
@@ -193,6 +246,21 @@ private:
                 if (distance >= m.distance) continue;
                 m.distance = distance;
                 m.nearestXf = cells_.xf(r, col - span->first);
+            }
+        }
+    }
+
+    // A cell of a shared formula whose first cell is a flag: one that stays a formula, or one
+    // that becomes a flag too.
+    void sharedCell(const Record& r) {
+        const auto first = sharedFormulaOf(r);
+        if (!first) return;
+        for (Anchor& a : anchors_) {
+            if (a.range.first() != *first || !a.range.holds(placeOf(r)) || r.offset == a.formula.offset) continue;
+            if (std::find(rewritten_.begin(), rewritten_.end(), r.offset) != rewritten_.end()) {
+                ++a.marked;
+            } else {
+                a.others.push_back(r);
             }
         }
     }
@@ -233,6 +301,8 @@ private:
     StreamEdit edit_;
     const bool textColumn_;
     std::vector<Missing> missing_;
+    std::vector<Anchor> anchors_;
+    std::vector<std::size_t> rewritten_;  // the flag records rewritten
 };
 
 }  // namespace
@@ -267,6 +337,7 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial)
     for (const ListRow& r : rows_->toMark) marker.mark(r);
     const StreamEdit& edit = marker.finish();
     if (edit.empty()) return;
+    movedSharedFormulas_ = marker.movedSharedFormulas();
     // Edits are placed by sheet1's records, positions moved by the whole stream's: the two must agree.
     inPlace_ = sheetsInPlace(table_.stream, table_.globals.sheets);
     const auto& sheets = table_.globals.sheets;
@@ -282,6 +353,8 @@ std::size_t MarkPlan::rows() const { return rows_->toMark.size(); }
 
 const std::optional<std::string>& MarkPlan::firstFlag() const { return rows_->firstFlag; }
 
-void MarkPlan::verify(std::string_view newFile) const { verifyMarked(newFile, table_, rows_->marked, inPlace_); }
+void MarkPlan::verify(std::string_view newFile) const {
+    verifyMarked(newFile, table_, rows_->marked, inPlace_, movedSharedFormulas_);
+}
 
 }  // namespace serials

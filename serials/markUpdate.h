@@ -36,8 +36,9 @@ public:
     // The new file, as pieces that refer to the old one; none when nothing has to change.
     const std::optional<Pieces>& file() const { return file_; }
     // Whether `newFile` (the new file as written) reads back as it should: the same rows with the
-    // same serials, the marked ones burned and every other flag as it was, and every sheet that
-    // began where the sheet list said still doing so. Throws MarkVerifyFailed.
+    // same serials, the marked ones burned and every other flag as it was, every sheet that began
+    // where the sheet list said still doing so, and shared formulas whose first cell moved sound.
+    // Throws MarkVerifyFailed.
     void verify(std::string_view newFile) const;
 
 private:
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<Rows> rows_;
     SerialTable table_;
     std::vector<bool> inPlace_;  // per sheet, before: whether it begins where the list says
+    bool movedSharedFormulas_ = false;
     std::optional<Pieces> file_;
 };
 

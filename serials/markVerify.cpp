@@ -5,6 +5,7 @@
 #include "bytes.h"
 #include "errorTexts.h"
 #include "markUpdate.h"
+#include "sharedFormula.h"
 #include "workbookFile.h"
 
 namespace serials {
@@ -41,7 +42,8 @@ std::vector<bool> sheetsInPlace(std::string_view stream, const std::vector<Sheet
 
 namespace {
 
-// Compares the new rows, as they are read, with the old ones, walked alongside.
+// Compares the new rows, as they are read, with the old ones, walked alongside. What differs is
+// told at the end: rows that come again from the first, sorted, count instead.
 class SameRows : public RowSink {
 public:
     SameRows(const SerialTable& before, const std::vector<std::size_t>& marked) : before_(before), marked_(marked) {
@@ -49,25 +51,32 @@ public:
     }
     void row(const SerialTable& after, const ListRow& a) override {
         ListRow b;
-        if (!was_->next(b)) bad("row count changed");
+        if (fault_) return;
+        if (!was_->next(b)) {
+            fault_ = "row count changed";
+            return;
+        }
         const CellReader was = before_.cells(), now = after.cells();
-        if (a.row != b.row || !sameCell(was, b.serial, now, a.serial)) bad("serial changed");
         const bool isMarked = nextMarked_ != marked_.end() && *nextMarked_ == place_;
         nextMarked_ += isMarked;
         ++place_;
-        if (isMarked ? a.state != FlagState::Burned : !sameCell(was, b.flag, now, a.flag)) {
-            bad("flag of row " + std::to_string(b.row) + " changed: " + plainText(was.value(b.flag)) + " -> " +
-                plainText(now.value(a.flag)));
+        if (a.row != b.row || !sameCell(was, b.serial, now, a.serial)) {
+            fault_ = "serial changed";
+        } else if (isMarked ? a.state != FlagState::Burned : !sameCell(was, b.flag, now, a.flag)) {
+            fault_ = "flag of row " + std::to_string(b.row) + " changed: " + plainText(was.value(b.flag)) + " -> " +
+                     plainText(now.value(a.flag));
         }
     }
     void restart() override {
         was_.emplace(before_);
         nextMarked_ = marked_.begin();
         place_ = 0;
+        fault_.reset();
     }
     void finish() {
         ListRow b;
-        if (was_->next(b)) bad("row count changed");
+        if (!fault_ && was_->next(b)) fault_ = "row count changed";
+        if (fault_) bad(*fault_);
     }
 
 private:
@@ -76,12 +85,13 @@ private:
     std::optional<RowWalk> was_;
     std::vector<std::size_t>::const_iterator nextMarked_;
     std::size_t place_ = 0;
+    std::optional<std::string> fault_;
 };
 
 }  // namespace
 
 void verifyMarked(std::string_view newFile, const SerialTable& before, const std::vector<std::size_t>& marked,
-                  const std::vector<bool>& wasInPlace) {
+                  const std::vector<bool>& wasInPlace, bool sharedFormulas) {
     try {
         const WorkbookFile wb(newFile);
         SameRows rows(before, marked);
@@ -89,6 +99,10 @@ void verifyMarked(std::string_view newFile, const SerialTable& before, const std
         rows.finish();
         if (after.globals.sharedStrings.records() != before.globals.sharedStrings.records()) bad("shared strings changed");
         if (after.globals.sheets.size() != before.globals.sheets.size()) bad("sheet list changed");
+        if (sharedFormulas) {
+            const std::string faults = sharedFormulaFaults(after.stream, after.sheetPosition);
+            if (!faults.empty()) bad("shared formulas: " + faults);
+        }
         const std::vector<bool> isInPlace = sheetsInPlace(after.stream, after.globals.sheets);
         for (std::size_t k = 0; k < isInPlace.size(); ++k) {
             if (wasInPlace[k] && !isInPlace[k]) bad("sheet " + after.globals.sheets[k].name + " no longer where the sheet list says");

@@ -15,8 +15,9 @@ namespace serials {
 std::vector<bool> sheetsInPlace(std::string_view stream, const std::vector<SheetEntry>& sheets);
 
 // `marked`: the places of the marked rows among the list's rows, in order; `wasInPlace`: the old
-// stream's sheetsInPlace. Throws MarkVerifyFailed.
+// stream's sheetsInPlace; `sharedFormulas`: whether sheet1's shared formulas are to be checked.
+// Throws MarkVerifyFailed.
 void verifyMarked(std::string_view newFile, const SerialTable& before, const std::vector<std::size_t>& marked,
-                  const std::vector<bool>& wasInPlace);
+                  const std::vector<bool>& wasInPlace, bool sharedFormulas);
 
 }  // namespace serials

@@ -10,8 +10,10 @@
 #include "layoutCheck.h"
 #include "markUpdate.h"
 #include "serialBook.h"
+#include "serialTable.h"
 #include "sheetDump.h"
 #include "testFiles.h"
+#include "workbookFile.h"
 #include "xlsBuilder.h"
 
 using serials::FlagState;
@@ -222,11 +224,88 @@ TEST(Mark, EveryRowOfTheSerialAndNothingWhenThereIsNothingToDo) {
     EXPECT_FALSE(sheet.firstFree());
 }
 
+// Shared formulas in sheet1 as the records hold them: each SHRFMLA with the cell whose FORMULA
+// record it follows, its range and its count of users; each shared cell with the cell it points at.
+struct SharedFormulas {
+    std::vector<std::string> ranges;             // "(row,col) rows a-b cols c-d uses n"
+    std::map<std::pair<int, int>, std::pair<int, int>> pointers;
+    bool operator==(const SharedFormulas&) const = default;
+};
+
+SharedFormulas sharedFormulas(const std::string& file) {
+    using serials::le16;
+    const serials::WorkbookFile wb(file);
+    const serials::SerialTable t = serials::readSerialTable(wb.stream());
+    SharedFormulas out;
+    serials::SheetWalk walk(wb.stream(), t.sheetPosition);
+    std::pair<int, int> previous{-1, -1};
+    for (serials::Record r; walk.next(r);) {
+        if (r.type == serials::rt::ShrFmla) {
+            const auto b = r.body;
+            out.ranges.push_back("(" + std::to_string(previous.first) + "," + std::to_string(previous.second) + ") rows " +
+                                 std::to_string(le16(b, 0)) + "-" + std::to_string(le16(b, 2)) + " cols " +
+                                 std::to_string(std::uint8_t(b[4])) + "-" + std::to_string(std::uint8_t(b[5])) +
+                                 " uses " + std::to_string(std::uint8_t(b[7])));
+        }
+        if (r.type != serials::rt::Formula) continue;
+        previous = {le16(r.body, 0), le16(r.body, 2)};
+        if ((le16(r.body, 14) & 0x0008) && r.body[22] == 0x01) out.pointers[previous] = {le16(r.body, 23), le16(r.body, 25)};
+    }
+    return out;
+}
+
+TEST(Mark, TheFirstCellOfASharedFormulaHandsItsPlaceOnToTheNext) {
+    using xlsb::label, xlsb::sharedFormulaCell, xlsb::shrFmla;
+    const auto column = [](const std::vector<std::string>& serials) {  // flags rows 1-4 one formula, "A" first
+        std::vector<xlsb::Row> rows;
+        for (int r = 1; r <= 4; ++r) {
+            std::string flag = sharedFormulaCell(r, 1, 1, 1, 0);
+            if (r == 1) flag += shrFmla(1, 4, 1, 1, 4);
+            rows.push_back({r, {label(r, 0, serials[r - 1]), flag}});
+        }
+        return xlsb::xls(xlsb::serialList(rows));
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        SharedFormulas after;
+    };
+    const Case cases[] = {
+        {"a column", column({"A", "B", "C", "D"}), {{"(2,1) rows 2-4 cols 1-1 uses 3"}, {{{2, 1}, {2, 1}}, {{3, 1}, {2, 1}}, {{4, 1}, {2, 1}}}}},
+        {"a column whose two first cells are A's", column({"A", "A", "C", "D"}),
+         {{"(3,1) rows 3-4 cols 1-1 uses 2"}, {{{3, 1}, {3, 1}}, {{4, 1}, {3, 1}}}}},
+        {"a column of A's only", column({"A", "A", "A", "A"}), {}},
+        {"one cell", xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A"), sharedFormulaCell(1, 1, 1, 1, 0) + shrFmla(1, 1, 1, 1, 1)}}})),
+         {}},
+        {"a row, on to the right", xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A"), sharedFormulaCell(1, 1, 1, 1, 0) + shrFmla(1, 1, 1, 3, 3),
+                                                                   sharedFormulaCell(1, 2, 1, 1, 5), sharedFormulaCell(1, 3, 1, 1, 6)}}})),
+         {{"(1,2) rows 1-1 cols 2-3 uses 2"}, {{{1, 2}, {1, 2}}, {{1, 3}, {1, 2}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string after = marked(c.file, "A", SerialSheet::parse(c.file, "before").count("A"));
+        EXPECT_EQ(sharedFormulas(after), c.after);
+        EXPECT_EQ(flagCell(after, "A").type, serials::rt::Number);
+        EXPECT_EQ(layoutProblems(after), "");
+        // Every other cell reads as it did, formulas still formulas.
+        auto before = dumpSheet1(c.file), now = dumpSheet1(after);
+        for (int row = 1; row <= 4; ++row) {
+            const auto serial = before.find({row, 0});
+            if (serial == before.end() || serial->second.text != "A") continue;
+            before.erase({row, 1});
+            now.erase({row, 1});
+        }
+        EXPECT_EQ(before, now);
+    }
+}
+
 TEST(Mark, FormulasThatSpanCellsAreRefusedClearly) {
     std::string anchor = xlsb::formulaNumber(1, 1, 0) + xlsb::record(serials::rt::ShrFmla, std::string(16, '\0'));
     std::string arrayMember = xlsb::formulaNumber(1, 1, 0);
     arrayMember[4 + 22] = 0x01;  // its formula is PtgExp, and not of a shared formula
-    for (const std::string& flag : {anchor, arrayMember}) {
+    // The first cell of a shared formula filling a block: what is left of it is no range.
+    const std::string block = xlsb::sharedFormulaCell(1, 1, 1, 1, 0) + xlsb::shrFmla(1, 2, 1, 2, 4);
+    for (const std::string& flag : {anchor, arrayMember, block}) {
         const testfiles::TempFolder folder;
         const std::string path = folder.file("f.xls");
         const std::string before = xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S"), flag}}}));

@@ -27,7 +27,7 @@ const Fixture kMarked[] = {
     {"many", {"序列号-02000", "序列号-02002", "序列号-02499"}},
     {"many-lo", {"序列号-02000", "序列号-02002", "序列号-02499"}},
     {"formulas-lo", {"F3", "F4", "F5", "F6", "F7"}},
-    {"shared-lo", {"M3", "M4"}},
+    {"shared-lo", {"M2", "M3", "M4"}},  // each in turn the first cell of the shared formula
     {"sheet1-lo", {"5000", "5003", "5039"}},
 };
 
@@ -160,13 +160,31 @@ TEST(RealWriters, MarkedWorkbooksReadBackInXlrdAndLibreOffice) {
     }
 }
 
-TEST(RealWriters, AnchorOfASharedFormulaIsRefusedAndTheFileKept) {
+// The first cell of a shared formula becomes a flag and the next cell takes its place: LibreOffice
+// reads every other cell with its formula as before.
+TEST(RealWriters, FirstCellsOfSharedFormulasKeepTheRestComputed) {
     const testfiles::TempFolder folder;
-    const std::string path = folder.file("shared.xls");
-    std::filesystem::copy_file(kFixtures + "/shared-lo.xls", testfiles::toPath(path));
-    const std::string before = testfiles::readFile(path);
-    EXPECT_THROW(serials::markSerialBurned(path, "M2"), serials::WorkbookError);
-    EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
+    const std::string loShared = kScripts + "/../workbooks/fixtures/lo_shared.xls";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {kFixtures + "/shared-lo.xls", {"M2", "M5"}},
+        {loShared, {"8112", "8115"}},  // the first of a run of six, then a free one among them
+    };
+    int n = 0;
+    for (const auto& [original, serials] : cases) {
+        const std::string marked = folder.file("marked" + std::to_string(++n) + ".xls");
+        std::filesystem::copy_file(original, testfiles::toPath(marked));
+        std::string quoted;
+        for (const std::string& serial : serials) {
+            EXPECT_EQ(serials::markSerialBurned(marked, serial), 1u) << serial;
+            quoted += " " + shellQuoted(serial);
+        }
+        const std::string args = shellQuoted(original) + " " + shellQuoted(marked) + quoted;
+        EXPECT_EQ(run("/usr/bin/python3 " + shellQuoted(kScripts + "/compareMarked.py") + " " + args), "") << original;
+        EXPECT_EQ(run("/usr/bin/python3 " + shellQuoted(kScripts + "/libreOfficeFormulas.py") + " " +
+                      shellQuoted(folder.file("fods" + std::to_string(n))) + " " + args),
+                  "")
+            << original;
+    }
 }
 
 }  // namespace

@@ -65,14 +65,38 @@ TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedAndUntouched) {
     EXPECT_EQ(folder.names(), std::set<std::string>{"打开的.xls"});
 }
 
+// Known before the phone is written: prepareMark refuses while Excel has the workbook open, and
+// a commit after Excel opened it meanwhile fails with the workbook as it was.
+TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedWhenTheMarkIsPrepared) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("打开的.xls");
+    const std::string before = workbook();
+    testfiles::writeFile(path, before);
+    const std::string openText = "工作簿“" + path + "”正被其他程序（例如 Excel）打开，请先关闭它再试";
+    {
+        const UniqueHandle excel = openElsewhere(path, FILE_SHARE_READ);
+        EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }), kMarkFailed + openText);
+    }
+    EXPECT_EQ(folder.names(), std::set<std::string>{"打开的.xls"});
+    {
+        serials::PreparedMark mark = serials::prepareMark(path, "W-1");
+        const UniqueHandle excel = openElsewhere(path, FILE_SHARE_READ);
+        EXPECT_EQ(failureOf([&] { mark.commit(); }), kMarkFailed + openText);
+    }
+    EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
+    EXPECT_EQ(folder.names(), std::set<std::string>{"打开的.xls"});
+    serials::PreparedMark mark = serials::prepareMark(path, "W-1");
+    mark.commit();
+    EXPECT_EQ(serials::SerialSheet::read(path).flagOf("W-1"), "1");
+}
+
 TEST(WindowsFiles, AReadOnlyWorkbookIsRefusedAndUntouched) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("只读.xls");
     const std::string before = workbook();
     testfiles::writeFile(path, before);
     ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }),
-              kMarkFailed + "工作簿“" + path + "”是只读的，无法写入");
+    EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }), kMarkFailed + "工作簿“" + path + "”是只读的，无法写入");
     SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});

@@ -321,6 +321,31 @@ std::string formulaText(int row, int col, const std::string& cached, int xf, std
     return out;
 }
 
+std::string sharedFormulaCell(int row, int col, int firstRow, int firstCol, double cached, int xf) {
+    std::string b = head(row, col, xf);
+    putDouble(b, cached);
+    put16(b, 0x0008);  // a shared formula's cell
+    put32(b, 0);
+    put16(b, 5);
+    b += '\x01';  // PtgExp
+    put16(b, firstRow);
+    put16(b, firstCol);
+    return record(0x0006, b);
+}
+
+std::string shrFmla(int firstRow, int lastRow, int firstCol, int lastCol, int uses) {
+    std::string b;
+    put16(b, firstRow);
+    put16(b, lastRow);
+    b += static_cast<char>(firstCol);
+    b += static_cast<char>(lastCol);
+    b += '\0';
+    b += static_cast<char>(uses);
+    put16(b, 3);
+    b += std::string("\x1E\x01\x00", 3);
+    return record(0x04BC, b);
+}
+
 std::string formulaOther(int row, int col, int type, int value, int xf) {
     std::string v(8, '\0');
     v[0] = static_cast<char>(type);

@@ -26,6 +26,11 @@ std::string formulaNumber(int row, int col, double cached, int xf = 15);
 // CONTINUE records (each with a fresh option byte) every `chunk` characters when non-zero.
 std::string formulaText(int row, int col, const std::string& cached, int xf = 15, std::size_t chunk = 0);
 std::string formulaOther(int row, int col, int type, int value, int xf = 15);  // 1 bool, 2 error, 3 empty
+// A cell of a shared formula whose first cell is (firstRow, firstCol), as Excel and LibreOffice
+// write them: its FORMULA record holds only a PtgExp to that cell. After the first cell's own
+// record comes the SHRFMLA record with the formula's range.
+std::string sharedFormulaCell(int row, int col, int firstRow, int firstCol, double cached, int xf = 15);
+std::string shrFmla(int firstRow, int lastRow, int firstCol, int lastCol, int uses);
 
 struct SstString {
     std::string text;
