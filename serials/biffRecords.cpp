@@ -1,7 +1,6 @@
 #include "biffRecords.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "bytes.h"
 #include "errorTexts.h"
@@ -10,7 +9,6 @@ namespace serials {
 namespace {
 
 [[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
-[[noreturn]] void incomplete() { fail("字符串数据不完整"); }
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -33,6 +31,8 @@ void appendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 void recordPastEnd() { fail("记录超出工作簿数据流的末尾"); }
+
+void stringIncomplete() { fail("字符串数据不完整"); }
 
 void Utf8Builder::put(char16_t c) {
     if (high_) {
@@ -74,7 +74,7 @@ bool ContinuedReader::atEnd() {
 }
 
 std::uint8_t ContinuedReader::u8Slow() {
-    if (atEnd()) incomplete();
+    if (atEnd()) stringIncomplete();
     return static_cast<std::uint8_t>(part_.body[at_++]);
 }
 
@@ -85,45 +85,20 @@ std::uint16_t ContinuedReader::u16Slow() {
 
 void ContinuedReader::skipSlow(std::size_t n) {
     while (n > 0) {
-        if (atEnd()) incomplete();
+        if (atEnd()) stringIncomplete();
         const std::size_t step = std::min(n, part_.body.size() - at_);
         at_ += step;
         n -= step;
     }
 }
 
-void ContinuedReader::charsSlow(std::size_t count, bool compressed, std::string* out) {
-    std::optional<Utf8Builder> text;
-    if (out) text.emplace(*out);
-    while (count > 0) {
-        if (at_ >= part_.body.size()) {
-            if (!nextPart()) incomplete();
-            compressed = !(u8() & 0x01);
-            continue;
-        }
-        const std::string_view part = part_.body;
-        const std::size_t width = compressed ? 1 : 2;
-        const std::size_t n = std::min(count, (part.size() - at_) / width);
-        if (n == 0) incomplete();
-        if (text) {
-            for (std::size_t k = 0; k < n; ++k) {
-                text->put(compressed ? static_cast<char16_t>(static_cast<unsigned char>(part[at_ + k]))
-                                     : le16(part, at_ + 2 * k));
-            }
-        }
-        at_ += n * width;
-        count -= n;
-    }
-    if (text) text->finish();
-}
-
 std::string unicodeString(std::string_view body, std::size_t& at) {
-    if (body.size() < at + 3) incomplete();
+    if (body.size() < at + 3) stringIncomplete();
     const std::size_t count = le16(body, at);
     const bool wide = body[at + 2] & 0x01;
     at += 3;
     const std::size_t bytes = count * (wide ? 2 : 1);
-    if (body.size() - at < bytes) incomplete();
+    if (body.size() - at < bytes) stringIncomplete();
     std::string out;
     Utf8Builder text(out);
     for (std::size_t k = 0; k < count; ++k) {

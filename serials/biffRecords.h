@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,7 @@ inline bool hasRecordAt(std::string_view stream, std::size_t offset) {
     return offset <= stream.size() && stream.size() - offset >= 4;
 }
 [[noreturn]] void recordPastEnd();
+[[noreturn]] void stringIncomplete();
 // The record whose header is at `offset` (hasRecordAt must hold). One that runs past the end
 // of the stream is a BadWorkbook.
 inline Record recordAt(std::string_view stream, std::size_t offset) {
@@ -100,9 +103,21 @@ public:
     void chars(std::size_t count, bool compressed, std::string* out) {
         if (!out && at_ + count * (compressed ? 1 : 2) <= part_.body.size()) {
             at_ += count * (compressed ? 1 : 2);
-        } else {
-            charsSlow(count, compressed, out);
+            return;
         }
+        std::optional<Utf8Builder> text;
+        if (out) text.emplace(*out);
+        eachChar(count, compressed, [&](char16_t c) {
+            if (text) text->put(c);
+            return true;
+        });
+        if (text) text->finish();
+    }
+    // Whether the next characters, as many as `text` holds, are `text`; read up to the first
+    // that is not.
+    bool charsAre(std::u16string_view text, bool compressed) {
+        std::size_t k = 0;
+        return eachChar(text.size(), compressed, [&](char16_t c) { return c == text[k++]; });
     }
     bool atEnd();
     // Where the next byte is: the record holding it and the place within its body.
@@ -110,11 +125,33 @@ public:
     std::size_t at() const { return at_; }
 
 private:
+    // Visits `count` characters until `visit` returns false; false then.
+    template <class Visit>
+    bool eachChar(std::size_t count, bool compressed, const Visit& visit) {
+        while (count > 0) {
+            if (at_ >= part_.body.size()) {
+                if (!nextPart()) stringIncomplete();
+                compressed = !(u8() & 0x01);  // a character run on into a CONTINUE record
+                continue;
+            }
+            const std::string_view part = part_.body;
+            const std::size_t width = compressed ? 1 : 2;
+            const std::size_t n = std::min(count, (part.size() - at_) / width);
+            if (n == 0) stringIncomplete();
+            for (std::size_t k = 0; k < n; ++k, at_ += width) {
+                if (!visit(compressed ? static_cast<char16_t>(static_cast<unsigned char>(part[at_])) : le16(part, at_))) {
+                    at_ += width;
+                    return false;
+                }
+            }
+            count -= n;
+        }
+        return true;
+    }
     bool nextPart();
     std::uint8_t u8Slow();
     std::uint16_t u16Slow();
     void skipSlow(std::size_t n);
-    void charsSlow(std::size_t count, bool compressed, std::string* out);
 
     std::string_view stream_;
     Record part_;

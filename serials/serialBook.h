@@ -60,9 +60,8 @@ public:
     // Every row with its texts, made now: for listing the whole sheet.
     std::vector<SerialRow> rows() const;
 
-    struct Data;  // what was read, kept as it is
-
 private:
+    struct Data;  // what was read, kept as it is
     explicit SerialSheet(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
     std::shared_ptr<const Data> data_;
 };

@@ -18,6 +18,8 @@ FlagState flagState(const CellValue& flag) {
     return FlagState::Free;
 }
 
+namespace {
+
 // What one walk over the rows tells.
 struct Summary : RowSink {
     SheetStats stats;
@@ -31,6 +33,8 @@ struct Summary : RowSink {
     }
     void restart() override { *this = {}; }
 };
+
+}  // namespace
 
 // The workbook's bytes and what was found in them: where the list is, and what the walk over its
 // rows while it was read told.
@@ -53,23 +57,22 @@ struct SerialSheet::Data {
     SerialTable table;
 };
 
-namespace {
-
-std::shared_ptr<const SerialSheet::Data> opened(fileLayer::FileContent content, const std::string& nameForErrors) {
+SerialSheet SerialSheet::read(const std::string& path) {
+    fileLayer::FileContent content = fileLayer::readShared(path);
     try {
-        return std::make_shared<const SerialSheet::Data>(std::move(content));
+        return SerialSheet(std::make_shared<const Data>(std::move(content)));
     } catch (const BadWorkbook& e) {
-        throw WorkbookError(texts::aboutWorkbook(nameForErrors, e.what()));
+        throw WorkbookError(texts::aboutWorkbook(path, e.what()));
     }
 }
 
-}  // namespace
-
-SerialSheet SerialSheet::read(const std::string& path) { return SerialSheet(opened(fileLayer::readShared(path), path)); }
-
 SerialSheet SerialSheet::parse(std::string_view fileBytes, const std::string& nameForErrors) {
     auto copy = std::make_shared<const std::string>(fileBytes);
-    return SerialSheet(opened(fileLayer::FileContent(copy, *copy, {}), nameForErrors));
+    try {
+        return SerialSheet(std::make_shared<const Data>(fileLayer::FileContent(copy, *copy, {})));
+    } catch (const BadWorkbook& e) {
+        throw WorkbookError(texts::aboutWorkbook(nameForErrors, e.what()));
+    }
 }
 
 std::optional<std::string> SerialSheet::firstFree() const {

@@ -103,7 +103,7 @@ bool readInOrder(SerialTable& t, RowSink* sink) {
     Columns columns;
     std::optional<RowGatherer> rows;  // once the columns are known
     bool ordered = true;
-    std::size_t lastRow = 0;
+    std::size_t lastRow = 0, low = 0, high = 0;
     ListRow done;
     forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
         if (span.row < lastRow) return ordered = false;
@@ -115,11 +115,14 @@ bool readInOrder(SerialTable& t, RowSink* sink) {
             return true;
         }
         if (!sink) return true;
+        if (rows && (span.last < low || span.first > high)) return true;  // neither column: most cells
         if (!rows) {
             if (!columns.serial || !columns.flag) return true;  // told once the sheet is known in order
             t.headerRow = *header;
             columns.setIn(t);
             rows.emplace(t);
+            low = std::min(t.serialCol, t.flagCol);
+            high = std::max(t.serialCol, t.flagCol);
         }
         if (rows->add(r, span, done) && judgeRow(t, done)) sink->row(t, done);
         return true;

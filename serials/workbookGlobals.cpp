@@ -46,15 +46,37 @@ std::size_t readString(ContinuedReader& in, std::string* text) {
     return count;
 }
 
-// The number of UTF-16 characters of a UTF-8 text.
-std::size_t utf16Length(std::string_view utf8) {
-    std::size_t n = 0;
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        n += (b & 0xC0) != 0x80;  // a character starts here
-        n += b >= 0xF0;           // one beyond the basic plane takes two
+// Whether the string `in` is at reads `text`.
+bool stringIs(ContinuedReader in, std::u16string_view text) {
+    if (in.u16() != text.size()) return false;
+    const std::uint8_t options = in.u8();
+    if (options & 0x08) in.skip(2);
+    if (options & 0x04) in.skip(4);
+    return in.charsAre(text, !(options & 0x01));
+}
+
+// UTF-8 as UTF-16; nullopt when it is no UTF-8 (no text of a workbook reads so).
+std::optional<std::u16string> utf16(std::string_view utf8) {
+    std::u16string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (n == 0 || i + n > utf8.size()) return std::nullopt;
+        char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(utf8[i + k]);
+            if ((b & 0xC0) != 0x80) return std::nullopt;
+            c = c << 6 | (b & 0x3F);
+        }
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += n;
     }
-    return n;
+    return out;
 }
 
 }  // namespace
@@ -105,16 +127,12 @@ std::optional<std::uint32_t> SharedStrings::one() const {
 
 std::vector<std::uint32_t> SharedStrings::find(std::string_view text) const {
     std::vector<std::uint32_t> found;
-    if (size_ == 0) return found;
-    const std::size_t length = utf16Length(text);
+    const auto wanted = utf16(text);
+    if (size_ == 0 || !wanted) return found;
     ContinuedReader in(stream_, recordAt(stream_, places_[0].record), places_[0].at);
     for (std::uint32_t i = 0; i < size_; ++i) {
-        // Only a string of the same length is made and compared.
-        ContinuedReader start = in;
-        if (readString(in, nullptr) != length) continue;
-        std::string candidate;
-        readString(start, &candidate);
-        if (candidate == text) found.push_back(i);
+        if (stringIs(in, *wanted)) found.push_back(i);
+        readString(in, nullptr);
     }
     return found;
 }
