@@ -249,8 +249,8 @@ void TForm1::SetText(ControlId id, std::wstring_view text) {
     HWND control = Item(id);
     const std::wstring value(text);
     SetWindowTextW(control, value.c_str());
-    const ControlSpec* spec = findControl(id);
-    if (spec && spec->kind == K::Label) {
+    const ControlSpec* entry = findControl(id);
+    if (entry && entry->kind == K::Label) {
         const SIZE size = textExtent(control, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), value);
         SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(GetParent(control), nullptr, TRUE);
@@ -258,24 +258,24 @@ void TForm1::SetText(ControlId id, std::wstring_view text) {
 }
 
 void TForm1::OnCommand(int id, int code, HWND) {
-    const ControlSpec* spec = findControl(static_cast<ControlId>(id));
-    if (!spec) return;
-    if (code == BN_CLICKED && spec->click) Run(spec->click);
-    if (code == BN_CLICKED && spec->kind == K::Radio) {
+    const ControlSpec* entry = findControl(static_cast<ControlId>(id));
+    if (!entry) return;
+    if (code == BN_CLICKED && entry->click) Run(entry->click);
+    if (code == BN_CLICKED && entry->kind == K::Radio) {
         // Within a radio group only the checked button is a tab stop.
-        for (HWND sibling = GetWindow(Item(spec->id), GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        for (HWND sibling = GetWindow(Item(entry->id), GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
             const LONG_PTR style = GetWindowLongPtrW(sibling, GWL_STYLE);
             const bool checked = SendMessageW(sibling, BM_GETCHECK, 0, 0) == BST_CHECKED;
             SetWindowLongPtrW(sibling, GWL_STYLE, checked ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
         }
     }
-    if (code == EN_KILLFOCUS && spec->id == SpinEdit1) ClampSpinEdit();
+    if (code == EN_KILLFOCUS && entry->id == SpinEdit1) ClampSpinEdit();
 }
 
 LRESULT TForm1::ColorStatic(HDC dc, HWND control) {
-    const ControlSpec* spec = findControl(static_cast<ControlId>(GetDlgCtrlID(control)));
-    if (spec && spec->kind == K::Label) SetTextColor(dc, Teal);
+    const ControlSpec* entry = findControl(static_cast<ControlId>(GetDlgCtrlID(control)));
+    if (entry && entry->kind == K::Label) SetTextColor(dc, Teal);
     SetBkMode(dc, TRANSPARENT);
-    if (spec && spec->kind == K::Edit) SetBkMode(dc, OPAQUE), SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    if (entry && entry->kind == K::Edit) SetBkMode(dc, OPAQUE), SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }

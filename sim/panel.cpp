@@ -96,13 +96,13 @@ Panel::Panel(Phone& phone, HINSTANCE instance)
   window_.reset(CreateWindowExW(0, id::PanelClass, id::PanelTitle, style, place.x, place.y, width, height,
                                 nullptr, nullptr, instance, this));
 
-  auto add = [&](const ControlSpec& spec) {
-    HWND control = CreateWindowExW(0, spec.windowClass, spec.text, WS_CHILD | WS_VISIBLE | spec.style, spec.x,
-                                   spec.y, spec.width, spec.height, window_.get(),
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+  auto add = [&](const ControlSpec& entry) {
+    HWND control = CreateWindowExW(0, entry.windowClass, entry.text, WS_CHILD | WS_VISIBLE | entry.style, entry.x,
+                                   entry.y, entry.width, entry.height, window_.get(),
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   };
-  for (const ControlSpec& spec : Controls) add(spec);
+  for (const ControlSpec& entry : Controls) add(entry);
   for (size_t i = 0; i < KeypadKeys.size(); ++i) {
     wchar_t caption[2] = {static_cast<wchar_t>(KeypadKeys[i]), 0};
     int column = static_cast<int>(i % 3), row = static_cast<int>(i / 3);

@@ -118,24 +118,24 @@ def straddling(path, prefix):
     return [text for text, straddles, *_ in strings if straddles and text.startswith(prefix)]
 
 
-def manifest_entry(name, writer, spec, path):
-    sheets = spec["sheets"]
+def manifest_entry(name, writer, described, path):
+    sheets = described["sheets"]
     sheet1 = next(s for s in sheets if s["name"].lower() == "sheet1")
     scol, fcol = header_columns(sheet1["rows"])
     nxt, stats, flags = expectations(sheet1["rows"], scol, fcol)
-    covers = list(spec["covers"])
-    marks = list(spec["marks"])
+    covers = list(described["covers"])
+    marks = list(described["marks"])
     if "STRADDLE" in marks:
-        found = straddling(path, spec["straddle_prefix"])
+        found = straddling(path, described["straddle_prefix"])
         assert found, "%s: no serial straddles a CONTINUE boundary" % name
         marks = [m for m in marks if m != "STRADDLE"] + found[:2]
     serials = [serial_text(r[scol]) for r in sheet1["rows"][1:]]
-    probes = list(dict.fromkeys(serials))[:12] + marks + spec.get("probes", []) + ["不存在-0", "1"]
+    probes = list(dict.fromkeys(serials))[:12] + marks + described.get("probes", []) + ["不存在-0", "1"]
     shown = {s: flags.get(s) for s in probes}
     return {
         "file": name + ".xls", "writer": writer, "covers": covers, "next": nxt, "stats": stats,
         "flags": shown, "marks": [{"serial": m, "rows": serials.count(m)} for m in marks],
-        "libreoffice": bool(spec.get("libreoffice")),
+        "libreoffice": bool(described.get("libreoffice")),
     }
 
 
@@ -146,33 +146,33 @@ def generate(out):
     specs = {name: (writer, make()) for name, (writer, make) in GOOD.items()}
 
     lo_jobs = {}
-    for name, (writer, spec) in specs.items():
+    for name, (writer, described) in specs.items():
         path = os.path.join(out, name + ".xls")
         if writer == "xlwt":
-            write_xlwt(spec["sheets"], path)
+            write_xlwt(described["sheets"], path)
         elif writer == "restream":
-            write_restream(spec["sheets"], path, spec.get("labels", False))
-        elif "csv" in spec:
-            lo_jobs[name] = spec["csv"]
-        elif callable(spec["sheets"]):
-            lo_jobs[name] = spec["sheets"](1)
+            write_restream(described["sheets"], path, described.get("labels", False))
+        elif "csv" in described:
+            lo_jobs[name] = described["csv"]
+        elif callable(described["sheets"]):
+            lo_jobs[name] = described["sheets"](1)
         else:
-            lo_jobs[name] = spec["sheets"]
+            lo_jobs[name] = described["sheets"]
     write_lo(lo_jobs, out, work)
 
     # Tuned fixtures: a filler text is lengthened until the file lands just short of a limit.
     tuned = {n: s for n, (w, s) in specs.items() if callable(s["sheets"])}
-    for name, spec in tuned.items():
-        spec["pad"] = 1 + spec["short"](os.path.join(out, name + ".xls"))
+    for name, described in tuned.items():
+        described["pad"] = 1 + described["short"](os.path.join(out, name + ".xls"))
     write_lo({n: s["sheets"](s["pad"]) for n, s in tuned.items()}, out, work)
-    for name, spec in tuned.items():
+    for name, described in tuned.items():
         path = os.path.join(out, name + ".xls")
-        assert spec["short"](path) == 0, (name, spec["short"](path))
-        spec["sheets"] = spec["sheets"](spec["pad"])
-        spec["covers"] = spec["covers"] + [spec["cover"](path)]
+        assert described["short"](path) == 0, (name, described["short"](path))
+        described["sheets"] = described["sheets"](described["pad"])
+        described["covers"] = described["covers"] + [described["cover"](path)]
 
-    for name, (writer, spec) in specs.items():
-        manifest["good"][name] = manifest_entry(name, writer, spec, os.path.join(out, name + ".xls"))
+    for name, (writer, described) in specs.items():
+        manifest["good"][name] = manifest_entry(name, writer, described, os.path.join(out, name + ".xls"))
 
     for name, (kind, sheets) in BAD.items():
         write_xlwt(sheets, os.path.join(out, name + ".xls"))
