@@ -15,6 +15,7 @@ namespace {
 struct TopLevelSearch {
     DWORD pid;
     const wchar_t* className;
+    bool visibleOnly;
     HWND found;
 };
 
@@ -24,7 +25,8 @@ BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM param) {
     GetWindowThreadProcessId(hwnd, &pid);
     wchar_t name[64]{};
     GetClassNameW(hwnd, name, 64);
-    if (pid != search->pid || wcscmp(name, search->className) != 0 || !IsWindowVisible(hwnd)) return TRUE;
+    if (pid != search->pid || wcscmp(name, search->className) != 0 || (search->visibleOnly && !IsWindowVisible(hwnd)))
+        return TRUE;
     search->found = hwnd;
     return FALSE;
 }
@@ -55,13 +57,19 @@ HWND editInside(HWND parent) {
     return edit;
 }
 
+}  // namespace
+
+HWND findTopLevel(DWORD pid, const wchar_t* className, bool visibleOnly) {
+    TopLevelSearch search{pid, className, visibleOnly, nullptr};
+    EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring windowText(HWND hwnd) {
     wchar_t text[4096]{};
     SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
     return text;
 }
-
-}  // namespace
 
 void pumpFor(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -90,9 +98,7 @@ ConsoleProcess::~ConsoleProcess() {
 HWND ConsoleProcess::topLevel(const wchar_t* className, int timeoutMs) {
     HWND found = nullptr;
     waitFor([&] {
-        TopLevelSearch search{info_.dwProcessId, className, nullptr};
-        EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));
-        found = search.found;
+        found = findTopLevel(info_.dwProcessId, className, true);
         return found != nullptr;
     }, timeoutMs);
     return found;

@@ -48,6 +48,11 @@ private:
     HWND window_ = nullptr;
 };
 
+// A top-level window of process `pid` with class `className` (visible ones only, if asked).
+HWND findTopLevel(DWORD pid, const wchar_t* className, bool visibleOnly);
+// A window's text, also across processes.
+std::wstring windowText(HWND hwnd);
+
 // Pumps this thread's messages for `ms`.
 void pumpFor(int ms);
 std::wstring folderOfThisProgram();

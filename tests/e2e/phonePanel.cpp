@@ -4,41 +4,15 @@
 #include <sstream>
 #include <thread>
 
+#include "consoleDriver.h"
 #include "sim/panelIds.h"
-
-namespace {
-
-struct PanelSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK matchPanel(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<PanelSearch*>(param);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(hwnd, &processId);
-    wchar_t name[64]{};
-    GetClassNameW(hwnd, name, 64);
-    if (processId != search->processId || wcscmp(name, sim::panel_id::PanelClass) != 0) return TRUE;
-    search->found = hwnd;
-    return FALSE;
-}
-
-std::wstring windowText(HWND hwnd) {
-    wchar_t text[4096]{};
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
-    return text;
-}
-
-}  // namespace
 
 PhonePanel::PhonePanel(DWORD processId, int timeoutMs) {
     // The library's own thread makes the panel at the console's first library call.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
-        PanelSearch search{processId, nullptr};
-        EnumWindows(matchPanel, reinterpret_cast<LPARAM>(&search));
-        window_ = search.found;
+        // Shown or hidden: the panel exists either way.
+        window_ = findTopLevel(processId, sim::panel_id::PanelClass, false);
         if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (!window_ && std::chrono::steady_clock::now() < until);
 }
