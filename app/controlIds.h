@@ -2,6 +2,8 @@
 // processes find controls by them.
 #pragma once
 
+// One line a kind of control.
+// clang-format off
 enum ControlId : int {
     NoControl = 0,
     Button1 = 1001, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9,
@@ -15,3 +17,4 @@ enum ControlId : int {
     rb0 = 1500, rb1, rb2, rb3, rb4,
     rb00 = 1510, rb11, rb22, rb33, rb44,
 };
+// clang-format on

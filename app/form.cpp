@@ -4,8 +4,8 @@
 
 #include <exception>
 
-#include "appTitle.h"
 #include "../device/usbdll.h"
+#include "appTitle.h"
 
 namespace {
 constexpr wchar_t ClassName[] = L"TForm1";
@@ -31,8 +31,8 @@ HWND TForm1::Create(HINSTANCE instance, int showCommand) {
     // Caption, title-bar buttons (system menu and minimise), a resizable frame, the outer size
     // and the first place on the screen are the window's fixed layout.
     CreateWindowExW(0, ClassName, L"Pelzan Brasklet",
-                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN,
-                    203, 166, 905, 508, nullptr, nullptr, instance, this);
+                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN, 203,
+                    166, 905, 508, nullptr, nullptr, instance, this);
     if (handle_) ShowWindow(handle_, showCommand);
     return handle_;
 }
@@ -60,14 +60,9 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         BuildControls();
         Run(&TForm1::FormCreate);
         return 0;
-    case WM_SIZE:
-        DockAreas();
-        return 0;
-    case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_CTLCOLORSTATIC:
-        return ColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SIZE: DockAreas(); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_CTLCOLORSTATIC: return ColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CLOSE:
         // Closing always goes ahead.
         Run(&TForm1::FormCloseQuery);
@@ -78,9 +73,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         // on, unbound.
         Run(&TForm1::FormCloseQuery);
         return TRUE;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(handle_, msg, wParam, lParam);
 }
@@ -157,7 +150,8 @@ std::optional<LibraryText> TForm1::LibraryTextOrRefuse(std::wstring_view text, s
     auto converted = toLibraryText(text);
     if (auto* ok = std::get_if<LibraryText>(&converted)) return *ok;
     const bool tooLong = std::get<TextRefusal>(converted) == TextRefusal::TooLong;
-    ShowMessage(std::wstring(what) + (tooLong ? L"超过254个字节" : L"含有当前系统代码页无法表示的字符") + L"，未发送到话机。");
+    ShowMessage(std::wstring(what) + (tooLong ? L"超过254个字节" : L"含有当前系统代码页无法表示的字符") +
+                L"，未发送到话机。");
     return std::nullopt;
 }
 
@@ -173,7 +167,8 @@ std::wstring widen(std::string_view utf8) {
 
 std::string narrow(std::wstring_view text) {
     if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
     return utf8;

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "controlIds.h"
-#include "dialogs.h"
-#include "handles.h"
 #include "../commands/recordingName.h"
 #include "../device/libraryText.h"
 #include "../serials/workbookQuery.h"
+#include "controlIds.h"
+#include "dialogs.h"
+#include "handles.h"
 
 class TForm1 {
 public:
@@ -88,8 +88,8 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     bool HandlePhoneMessage(UINT msg, WPARAM wParam, LPARAM lParam);  // notifications/
-    void BuildControls();                                               // layout.cpp
-    void DockAreas();                                                   // layout.cpp
+    void BuildControls();                                             // layout.cpp
+    void DockAreas();                                                 // layout.cpp
     void Run(void (TForm1::*handler)());
     void OnCommand(int id, int code, HWND control);
     LRESULT ColorStatic(HDC dc, HWND control);
@@ -100,7 +100,7 @@ private:
     void PhoneDigit(LPARAM lParam);
     void PhoneMute(LPARAM lParam);
 
-    void Switch(ControlId button);                       // commands/switches.cpp
+    void Switch(ControlId button);  // commands/switches.cpp
     void ShowSwitchState(ControlId button, bool on);
     int DurationCode(ControlId firstRadio) const;
 

@@ -123,8 +123,7 @@ LRESULT CALLBACK ForwardToForm(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NOTIFY:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLOREDIT:
-        return SendMessageW(reinterpret_cast<HWND>(form), msg, wParam, lParam);
+    case WM_CTLCOLOREDIT: return SendMessageW(reinterpret_cast<HWND>(form), msg, wParam, lParam);
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
@@ -185,8 +184,12 @@ void TForm1::BuildControls() {
         switch (c.kind) {
         case K::GroupBox: SetWindowSubclass(control, ForwardToForm, 0, reinterpret_cast<DWORD_PTR>(handle_)); break;
         case K::Label: SetText(c.id, c.caption); break;
-        case K::Radio: if (firstRadio) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0); break;
-        case K::Edit: if (c.maxLength) SendMessageW(control, EM_LIMITTEXT, c.maxLength, 0); break;
+        case K::Radio:
+            if (firstRadio) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+            break;
+        case K::Edit:
+            if (c.maxLength) SendMessageW(control, EM_LIMITTEXT, c.maxLength, 0);
+            break;
         case K::ComboBox:
             for (const wchar_t* item : {L"", L"0", L"9"})
                 SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
@@ -201,10 +204,10 @@ void TForm1::BuildControls() {
             }
             break;
         case K::SpinEdit: {
-            HWND buttons = CreateWindowExW(0, UPDOWN_CLASSW, nullptr,
-                                           WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                                           0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(SpinEdit1Buttons)),
-                                           instance, nullptr);
+            HWND buttons = CreateWindowExW(
+                0, UPDOWN_CLASSW, nullptr,
+                WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0,
+                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(SpinEdit1Buttons)), instance, nullptr);
             SendMessageW(buttons, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
             SendMessageW(buttons, UDM_SETRANGE32, 0, 5);
             SendMessageW(buttons, UDM_SETPOS32, 0, 0);
@@ -263,7 +266,8 @@ void TForm1::OnCommand(int id, int code, HWND) {
     if (code == BN_CLICKED && entry->click) Run(entry->click);
     if (code == BN_CLICKED && entry->kind == K::Radio) {
         // Within a radio group only the checked button is a tab stop.
-        for (HWND sibling = GetWindow(Item(entry->id), GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        for (HWND sibling = GetWindow(Item(entry->id), GW_HWNDFIRST); sibling;
+             sibling = GetWindow(sibling, GW_HWNDNEXT)) {
             const LONG_PTR style = GetWindowLongPtrW(sibling, GWL_STYLE);
             const bool checked = SendMessageW(sibling, BM_GETCHECK, 0, 0) == BST_CHECKED;
             SetWindowLongPtrW(sibling, GWL_STYLE, checked ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));

@@ -16,7 +16,7 @@ struct ControlSpec {
     ControlId id;
     const char* name;  // the designer name
     ControlKind kind;
-    ControlId parent;  // NoControl: the window itself
+    ControlId parent;         // NoControl: the window itself
     int x, y, width, height;  // labels size themselves; docked areas follow the window
     const wchar_t* caption;
     void (TForm1::*click)() = nullptr;

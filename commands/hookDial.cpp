@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "wholeNumber.h"
 #include "../app/form.h"
 #include "../device/callByName.h"
 #include "../device/usbdll.h"
+#include "wholeNumber.h"
 
 namespace {
 constexpr int32_t MinWaitSeconds = 0, MaxWaitSeconds = 5;

@@ -22,10 +22,14 @@ std::optional<int32_t> parse(std::wstring_view text) {
     for (; i < text.size(); ++i) {
         const auto c = static_cast<char32_t>(text[i]);
         unsigned digit;
-        if (c >= U'0' && c <= U'9') digit = c - U'0';
-        else if (base == 16 && c >= U'a' && c <= U'f') digit = c - U'a' + 10;
-        else if (base == 16 && c >= U'A' && c <= U'F') digit = c - U'A' + 10;
-        else return std::nullopt;
+        if (c >= U'0' && c <= U'9')
+            digit = c - U'0';
+        else if (base == 16 && c >= U'a' && c <= U'f')
+            digit = c - U'a' + 10;
+        else if (base == 16 && c >= U'A' && c <= U'F')
+            digit = c - U'A' + 10;
+        else
+            return std::nullopt;
         value = value * base + digit;
         if (value > int64_t{1} << 32) return std::nullopt;
     }

@@ -9,12 +9,11 @@ std::variant<LibraryText, TextRefusal> toLibraryText(std::wstring_view text) {
     // Best-fit mapping would silently turn characters into look-alikes, so it is switched off
     // and any substitution counts as unrepresentable.
     BOOL substituted = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length,
-                                         nullptr, 0, nullptr, &substituted);
+    const int size =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, &substituted);
     if (size <= 0 || substituted) return TextRefusal::Unrepresentable;
     std::string ansi(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, ansi.data(), size,
-                        nullptr, &substituted);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, ansi.data(), size, nullptr, &substituted);
     if (substituted) return TextRefusal::Unrepresentable;
     return LibraryText::fromAnsi(ansi);
 }

@@ -1,13 +1,13 @@
 #include "callByName.h"
 
-#include "usbdll.h"
 #include "../app/handles.h"
+#include "usbdll.h"
 
 CallByNameResult callLibraryFunctionByName(const char* name) {
     const unique_hmodule library(LoadLibraryA("usbdll.dll"));
     if (!library) return CallByNameResult::LibraryNotFound;
-    const auto function = reinterpret_cast<HookControlFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library.get(), name)));
+    const auto function =
+        reinterpret_cast<HookControlFunction>(reinterpret_cast<void*>(GetProcAddress(library.get(), name)));
     if (!function) return CallByNameResult::FunctionNotFound;
     function(0);
     return CallByNameResult::Called;

@@ -36,7 +36,7 @@ int32_t __stdcall QueryPhoneStatus(int32_t zero);  // 0 on hook, 1 off hook
 int32_t __stdcall StartRecordFile(int32_t zero, const char* fileName);
 int32_t __stdcall StopRecordFile(int32_t zero);
 
-int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255);  // 0 on success
+int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255);     // 0 on success
 int32_t __stdcall SetSerialNo(int32_t zero, const char* serial);  // 0 on success
 }
 
@@ -49,8 +49,8 @@ inline constexpr UINT Connected = WM_USER + 701;
 inline constexpr UINT Disconnected = WM_USER + 702;
 inline constexpr UINT OffHook = WM_USER + 703;
 inline constexpr UINT OnHook = WM_USER + 704;
-inline constexpr UINT Caller = WM_USER + 705;  // lParam: const char*, ANSI, zero-terminated
-inline constexpr UINT Digit = WM_USER + 707;   // lParam bits 0..15: one UTF-16 code unit
+inline constexpr UINT Caller = WM_USER + 705;     // lParam: const char*, ANSI, zero-terminated
+inline constexpr UINT Digit = WM_USER + 707;      // lParam bits 0..15: one UTF-16 code unit
 inline constexpr UINT MuteState = WM_USER + 709;  // lParam bits 0..7: 1 or 0
 }  // namespace phone_message
 

@@ -5,10 +5,10 @@
 #include <commctrl.h>
 #include <dbt.h>
 
-#include "callerText.h"
 #include "../app/form.h"
 #include "../device/libraryText.h"
 #include "../device/usbdll.h"
+#include "callerText.h"
 
 namespace {
 
@@ -41,8 +41,12 @@ bool TForm1::HandlePhoneMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         SetText(report.button, report.caption);
     }
     switch (msg) {
-    case phone_message::Connected: SendMessageW(Item(StatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"已连接")); break;
-    case phone_message::Disconnected: SendMessageW(Item(StatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"已断开")); break;
+    case phone_message::Connected:
+        SendMessageW(Item(StatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"已连接"));
+        break;
+    case phone_message::Disconnected:
+        SendMessageW(Item(StatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"已断开"));
+        break;
     case phone_message::OnHook: SetText(Edit4, L""); break;
     case phone_message::Caller: PhoneCaller(lParam); break;
     case phone_message::Digit: PhoneDigit(lParam); break;

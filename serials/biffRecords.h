@@ -2,8 +2,8 @@
 // view of its body, nothing is copied and nothing is kept; strings may run on into CONTINUE records.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,10 +16,10 @@ namespace serials {
 namespace rt {  // record types
 inline constexpr std::uint16_t Formula = 0x0006, Eof = 0x000A, FilePass = 0x002F, Continue = 0x003C,
                                DefColWidth = 0x0055, BoundSheet = 0x0085, MulRk = 0x00BD, MulBlank = 0x00BE,
-                               RString = 0x00D6, DbCell = 0x00D7, Sst = 0x00FC, LabelSst = 0x00FD,
-                               Dimensions = 0x0200, Blank = 0x0201, Number = 0x0203, Label = 0x0204,
-                               BoolErr = 0x0205, String = 0x0207, Row = 0x0208, Index = 0x020B, Array = 0x0221,
-                               Table = 0x0236, Rk = 0x027E, ShrFmla = 0x04BC, Bof = 0x0809;
+                               RString = 0x00D6, DbCell = 0x00D7, Sst = 0x00FC, LabelSst = 0x00FD, Dimensions = 0x0200,
+                               Blank = 0x0201, Number = 0x0203, Label = 0x0204, BoolErr = 0x0205, String = 0x0207,
+                               Row = 0x0208, Index = 0x020B, Array = 0x0221, Table = 0x0236, Rk = 0x027E,
+                               ShrFmla = 0x04BC, Bof = 0x0809;
 }
 
 struct Record {
@@ -139,7 +139,8 @@ private:
             const std::size_t n = std::min(count, (part.size() - at_) / width);
             if (n == 0) stringIncomplete();
             for (std::size_t k = 0; k < n; ++k, at_ += width) {
-                if (!visit(compressed ? static_cast<char16_t>(static_cast<unsigned char>(part[at_])) : le16(part, at_))) {
+                if (!visit(compressed ? static_cast<char16_t>(static_cast<unsigned char>(part[at_]))
+                                      : le16(part, at_))) {
                     at_ += width;
                     return false;
                 }

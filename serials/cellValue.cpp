@@ -15,10 +15,10 @@ bool isEmpty(const CellValue& v) {
 
 std::string plainText(const CellValue& v) {
     switch (v.kind) {
-        case ValueKind::Number: return plainNumber(v.number);
-        case ValueKind::Text: return v.text;
-        case ValueKind::Bool: return v.number != 0 ? "TRUE" : "FALSE";
-        default: return "";
+    case ValueKind::Number: return plainNumber(v.number);
+    case ValueKind::Text: return v.text;
+    case ValueKind::Bool: return v.number != 0 ? "TRUE" : "FALSE";
+    default: return "";
     }
 }
 

@@ -25,8 +25,8 @@ std::size_t ceilDiv(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
 char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 bool sameName(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return upperAscii(x) == upperAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char16_t x, char16_t y) { return upperAscii(x) == upperAscii(y); });
 }
 
 }  // namespace
@@ -174,8 +174,9 @@ void CompoundFile::chainStreams() {
         try {
             const std::size_t unit = c.mini ? kMiniSector : sectorSize_;
             const int who = kStreams + static_cast<int>(i);
-            c.sectors = c.mini ? walk(miniFat_, e.start, ceilDiv(e.size, unit), miniOwner, who, miniOwner.size(), &clash)
-                               : walk(fat_, e.start, ceilDiv(e.size, unit), owner_, who, sectorsInFile_, &clash);
+            c.sectors = c.mini
+                            ? walk(miniFat_, e.start, ceilDiv(e.size, unit), miniOwner, who, miniOwner.size(), &clash)
+                            : walk(fat_, e.start, ceilDiv(e.size, unit), owner_, who, sectorsInFile_, &clash);
             for (const Extent& x : extents(i)) {
                 if (x.offset + x.length > file_.size()) fail("文件被截断");
             }
@@ -204,7 +205,8 @@ std::vector<CompoundFile::Extent> CompoundFile::extents(std::size_t entry) const
         if (c.mini) {
             const std::size_t pos = std::size_t{c.sectors[k]} * kMiniSector;
             if (pos / sectorSize_ >= miniContainer_.size()) fail("小数据流超出其容器");
-            add(sectorOffset(miniContainer_[pos / sectorSize_]) + pos % sectorSize_, std::min(kMiniSector, size - k * kMiniSector));
+            add(sectorOffset(miniContainer_[pos / sectorSize_]) + pos % sectorSize_,
+                std::min(kMiniSector, size - k * kMiniSector));
         } else {
             add(sectorOffset(c.sectors[k]), std::min(sectorSize_, size - k * sectorSize_));
         }
@@ -380,7 +382,8 @@ Pieces CompoundFile::rebuilt(std::size_t replaced, const Pieces& content) const 
     std::string difatSectorsBytes(difatSectors * sectorSize_, '\0');
     for (std::size_t d = 0; d < difatSectors; ++d) {
         const std::size_t at = d * sectorSize_;
-        for (std::size_t i = 0; i < perDifat; ++i) put32(difatSectorsBytes, at + 4 * i, difat[kHeaderDifat + d * perDifat + i]);
+        for (std::size_t i = 0; i < perDifat; ++i)
+            put32(difatSectorsBytes, at + 4 * i, difat[kHeaderDifat + d * perDifat + i]);
         put32(difatSectorsBytes, at + 4 * perDifat,
               d + 1 < difatSectors ? static_cast<std::uint32_t>(base + fatSectors + d + 1) : kEnd);
     }

@@ -2,9 +2,7 @@
 
 namespace serials::texts {
 
-std::string corrupt(std::string_view detail) {
-    return "已损坏：" + std::string(detail);
-}
+std::string corrupt(std::string_view detail) { return "已损坏：" + std::string(detail); }
 
 std::string noColumn(std::string_view column) {
     return "的工作表 sheet1 的标题行中没有“" + std::string(column) + "”列";

@@ -20,8 +20,7 @@ namespace texts {
 inline constexpr const char* missing = "不存在";
 inline constexpr const char* emptyFile = "是空文件，不是 Excel 97-2003 工作簿";
 inline constexpr const char* notWorkbook = "不是 Excel 97-2003 工作簿（.xls）文件";
-inline constexpr const char* xlsx =
-    "是 Excel 2007 或更新版本的工作簿（.xlsx），请用 Excel 另存为 Excel 97-2003 工作簿";
+inline constexpr const char* xlsx = "是 Excel 2007 或更新版本的工作簿（.xlsx），请用 Excel 另存为 Excel 97-2003 工作簿";
 inline constexpr const char* olderFormat =
     "是旧版 Excel（5.0/95 或更早）的工作簿，请用 Excel 另存为 Excel 97-2003 工作簿";
 inline constexpr const char* noWorkbookStream = "不含 Excel 工作簿数据，可能是其他 Office 文档";
@@ -32,7 +31,8 @@ inline constexpr const char* openElsewhere = "正被其他程序（例如 Excel�
 inline constexpr const char* readOnly = "是只读的，无法写入";
 inline constexpr const char* noAccess = "无法打开：没有访问权限";
 inline constexpr const char* lockHeld = "正被另一个控制台使用，请等它完成后再试";
-inline constexpr const char* formulaGroupFlag = "中该序列号的标志单元格带有共享公式、数组公式或模拟运算表，无法单独改写";
+inline constexpr const char* formulaGroupFlag =
+    "中该序列号的标志单元格带有共享公式、数组公式或模拟运算表，无法单独改写";
 inline constexpr const char* verifyFailed = "修改后的内容未通过校验，原文件未作改动";
 inline constexpr const char* keepsChanging = "在标记时不断被其他程序改写，请关闭其他程序后再试";
 

@@ -29,8 +29,8 @@ FileContent asReadBack(FileContent written) {
 }
 
 std::string stepFailure(const std::string& path, Step step, long code) {
-    static constexpr const char* what[] = {"无法保存：创建临时文件", "无法保存：写入临时文件", "无法保存：把临时文件写入磁盘",
-                                           "无法保存：用临时文件替换原文件"};
+    static constexpr const char* what[] = {"无法保存：创建临时文件", "无法保存：写入临时文件",
+                                           "无法保存：把临时文件写入磁盘", "无法保存：用临时文件替换原文件"};
     return texts::aboutWorkbook(path, texts::systemError(what[static_cast<int>(step)], code));
 }
 

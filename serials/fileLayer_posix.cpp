@@ -79,7 +79,8 @@ bool writeAll(int fd, const Pieces& content) {
     bool ok = true;
     const auto flush = [&] {
         for (std::size_t done = 0; ok && done < batch.size();) {
-            const ssize_t n = ::writev(fd, batch.data() + done, static_cast<int>(std::min<std::size_t>(batch.size() - done, IOV_MAX)));
+            const ssize_t n = ::writev(fd, batch.data() + done,
+                                       static_cast<int>(std::min<std::size_t>(batch.size() - done, IOV_MAX)));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 ok = false;
@@ -117,8 +118,10 @@ FileContent readShared(const std::string& path) {
     if (S_ISREG(info.st_mode) && size > 0) {
         void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
         if (address != MAP_FAILED) {
-            std::shared_ptr<const void> mapping(address, [size](const void* a) { ::munmap(const_cast<void*>(a), size); });
-            return FileContent(std::move(mapping), std::string_view(static_cast<const char*>(address), size), versionOf(info));
+            std::shared_ptr<const void> mapping(address,
+                                                [size](const void* a) { ::munmap(const_cast<void*>(a), size); });
+            return FileContent(std::move(mapping), std::string_view(static_cast<const char*>(address), size),
+                               versionOf(info));
         }
     }
     auto bytes = std::make_shared<const std::string>(readRest(file, path));
@@ -129,7 +132,8 @@ void checkWritable(const std::string& path) {
     struct stat info {};
     openForUpdate(path, info);
     // The replacement is made beside the workbook.
-    if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0) throw WorkbookError(stepFailure(path, Step::CreateTemp, errno));
+    if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0)
+        throw WorkbookError(stepFailure(path, Step::CreateTemp, errno));
 }
 
 // The content read may be a mapping, which shows later writes too: the file's version tells.

@@ -113,7 +113,8 @@ bool writeAll(HANDLE file, const Pieces& content) {
 
 // Read into one buffer: a mapped view would keep the workbook from being replaced.
 FileContent readShared(const std::string& path) {
-    const UniqueHandle file = openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
+    const UniqueHandle file =
+        openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
     LARGE_INTEGER size{};
     auto bytes = std::make_shared<std::string>(
         GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0, '\0');
@@ -150,7 +151,8 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
     UniqueHandle out;
     try {
         step(Step::CreateTemp, [&] {
-            out = owned(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            out = owned(
+                CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
             return out != nullptr;
         });
         step(Step::WriteTemp, [&] { return writeAll(out.get(), content); });
@@ -177,7 +179,8 @@ FileContent Replacement::read() const { return asReadBack(readShared(temp_)); }
 
 void Replacement::replace() {
     if (injectedFailure(Step::Replace)) throw WorkbookError(stepFailure(path_, Step::Replace, ERROR_WRITE_FAULT));
-    if (!MoveFileExW(widePath(temp_).c_str(), widePath(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(widePath(temp_).c_str(), widePath(path_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         throw WorkbookError(stepFailure(path_, Step::Replace, static_cast<long>(GetLastError())));
     }
     done_ = true;

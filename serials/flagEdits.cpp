@@ -130,38 +130,38 @@ private:
         const std::uint16_t xf = cells_.xf(r, c.slot);
         const bool text = asText(cells_.value(r, c.slot));
         switch (r.type) {
-            case rt::Rk: {
-                std::string body(r.body);
-                put32(body, 6, kRkOne);
-                edit_.replace(r, makeRecord(rt::Rk, body));
-                return;
-            }
-            case rt::MulRk: {
-                std::string body(r.body);
-                put32(body, 6 + 6 * c.slot, kRkOne);
-                edit_.replace(r, makeRecord(rt::MulRk, body));
-                return;
-            }
-            case rt::MulBlank: {
-                // Blanks before and after the flag keep their record; a single one becomes a BLANK.
-                const auto blanks = [&](std::size_t from, std::size_t to) {
-                    if (from >= to) return std::string();
-                    std::string body = cellHead(span.row, span.first + from, 0);
-                    body.resize(4);
-                    for (std::size_t k = from; k < to; ++k) append16(body, le16(r.body, 4 + 2 * k));
-                    if (to - from == 1) return makeRecord(rt::Blank, body);
-                    append16(body, static_cast<std::uint32_t>(span.first + to - 1));
-                    return makeRecord(rt::MulBlank, body);
-                };
-                const std::size_t count = span.last - span.first + 1;
-                edit_.replace(r, blanks(0, c.slot) + one(span.row, col, xf, text) + blanks(c.slot + 1u, count));
-                return;
-            }
-            case rt::Formula:
-                if (firstOfShared(r, one(span.row, col, xf, text))) return;
-                refuseIfGroup(r);
-                break;
-            default: break;
+        case rt::Rk: {
+            std::string body(r.body);
+            put32(body, 6, kRkOne);
+            edit_.replace(r, makeRecord(rt::Rk, body));
+            return;
+        }
+        case rt::MulRk: {
+            std::string body(r.body);
+            put32(body, 6 + 6 * c.slot, kRkOne);
+            edit_.replace(r, makeRecord(rt::MulRk, body));
+            return;
+        }
+        case rt::MulBlank: {
+            // Blanks before and after the flag keep their record; a single one becomes a BLANK.
+            const auto blanks = [&](std::size_t from, std::size_t to) {
+                if (from >= to) return std::string();
+                std::string body = cellHead(span.row, span.first + from, 0);
+                body.resize(4);
+                for (std::size_t k = from; k < to; ++k) append16(body, le16(r.body, 4 + 2 * k));
+                if (to - from == 1) return makeRecord(rt::Blank, body);
+                append16(body, static_cast<std::uint32_t>(span.first + to - 1));
+                return makeRecord(rt::MulBlank, body);
+            };
+            const std::size_t count = span.last - span.first + 1;
+            edit_.replace(r, blanks(0, c.slot) + one(span.row, col, xf, text) + blanks(c.slot + 1u, count));
+            return;
+        }
+        case rt::Formula:
+            if (firstOfShared(r, one(span.row, col, xf, text))) return;
+            refuseIfGroup(r);
+            break;
+        default: break;
         }
         edit_.replace(r, one(span.row, col, xf, text));
         dropGroup(r);
@@ -213,7 +213,8 @@ private:
 
     Missing* missingOf(std::uint16_t row) {
         if (missing_.empty()) return nullptr;
-        const auto m = std::find_if(missing_.begin(), missing_.end(), [&](const Missing& x) { return x.row.row == row; });
+        const auto m =
+            std::find_if(missing_.begin(), missing_.end(), [&](const Missing& x) { return x.row.row == row; });
         return m == missing_.end() ? nullptr : &*m;
     }
 
@@ -299,7 +300,6 @@ private:
     std::vector<Anchor> anchors_;
     std::vector<std::size_t> rewritten_;  // the flag records rewritten
 };
-
 
 FlagEdits::FlagEdits(const SerialTable& table, bool textColumn) : impl_(std::make_unique<Impl>(table, textColumn)) {}
 FlagEdits::~FlagEdits() = default;

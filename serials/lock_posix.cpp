@@ -38,7 +38,8 @@ WorkbookLock::WorkbookLock(const std::string& workbookPath) : impl_(std::make_un
             ::close(fd);
             throw WorkbookError(texts::aboutWorkbook(workbookPath, texts::lockHeld));
         }
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && ::stat(impl_->path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
             held.st_dev == named.st_dev) {
             impl_->fd = fd;

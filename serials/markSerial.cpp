@@ -9,8 +9,8 @@ namespace serials {
 
 struct PreparedMark::State {
     std::string path, serial;
-    fileLayer::FileContent old;          // the workbook the mark was worked out on
-    std::unique_ptr<MarkPlan> plan;      // refers to `old`
+    fileLayer::FileContent old;                         // the workbook the mark was worked out on
+    std::unique_ptr<MarkPlan> plan;                     // refers to `old`
     std::optional<fileLayer::Replacement> replacement;  // the marked workbook, written and verified
 };
 

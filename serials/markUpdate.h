@@ -31,7 +31,7 @@ public:
     MarkPlan& operator=(const MarkPlan&) = delete;
     ~MarkPlan();
 
-    std::size_t rows() const;  // rows holding the serial
+    std::size_t rows() const;                             // rows holding the serial
     const std::optional<std::string>& firstFlag() const;  // the first one's flag text
     // The new file, as pieces that refer to the old one; none when nothing has to change.
     const std::optional<Pieces>& file() const { return file_; }

@@ -97,7 +97,8 @@ void verifyMarked(std::string_view newFile, const SerialTable& before, const std
         SameRows rows(before, marked);
         const SerialTable after = readSerialTable(wb.stream(), &rows);
         rows.finish();
-        if (after.globals.sharedStrings.records() != before.globals.sharedStrings.records()) bad("shared strings changed");
+        if (after.globals.sharedStrings.records() != before.globals.sharedStrings.records())
+            bad("shared strings changed");
         if (after.globals.sheets.size() != before.globals.sheets.size()) bad("sheet list changed");
         if (sharedFormulas) {
             const std::string faults = sharedFormulaFaults(after.stream, after.sheetPosition);
@@ -105,7 +106,8 @@ void verifyMarked(std::string_view newFile, const SerialTable& before, const std
         }
         const std::vector<bool> isInPlace = sheetsInPlace(after.stream, after.globals.sheets);
         for (std::size_t k = 0; k < isInPlace.size(); ++k) {
-            if (wasInPlace[k] && !isInPlace[k]) bad("sheet " + after.globals.sheets[k].name + " no longer where the sheet list says");
+            if (wasInPlace[k] && !isInPlace[k])
+                bad("sheet " + after.globals.sheets[k].name + " no longer where the sheet list says");
         }
     } catch (const BadWorkbook& e) {
         throw MarkVerifyFailed(std::string("marked workbook unreadable: ") + e.what());

@@ -41,7 +41,8 @@ void Pieces::visit(std::size_t from, std::size_t to, const std::function<void(st
     to = std::min(to, size_);
     if (from >= to) return;
     // The parts, each cut to the range, with the patches that fall on them laid over them.
-    auto part = std::upper_bound(parts_.begin(), parts_.end(), from, [](std::size_t p, const Part& x) { return p < x.at; }) - 1;
+    auto part =
+        std::upper_bound(parts_.begin(), parts_.end(), from, [](std::size_t p, const Part& x) { return p < x.at; }) - 1;
     auto patch = patches_.lower_bound(from);
     if (patch != patches_.begin()) {
         const auto before = std::prev(patch);

@@ -47,7 +47,7 @@ struct SheetStats {
 // once and kept as it is; a row's texts are made when they are asked for.
 class SerialSheet {
 public:
-    static SerialSheet read(const std::string& path);            // throws WorkbookError
+    static SerialSheet read(const std::string& path);  // throws WorkbookError
     static SerialSheet parse(std::string_view fileBytes, const std::string& nameForErrors);
 
     // The first row whose flag is free; nullopt when none (not an error).

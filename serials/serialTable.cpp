@@ -81,7 +81,8 @@ std::optional<ListRow> cellsOf(const SerialTable& t, const Record& r, const Cell
     if (!serial && !flag) return std::nullopt;
     ListRow found;
     found.row = span.row;
-    if (serial) found.serial = {static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(t.serialCol - span.first)};
+    if (serial)
+        found.serial = {static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(t.serialCol - span.first)};
     if (flag) found.flag = {static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(t.flagCol - span.first)};
     return found;
 }
@@ -218,26 +219,26 @@ bool judgeRow(const SerialTable& t, ListRow& row) {
     if (!row.flag.exists()) return true;
     const Record flag = recordAt(t.stream, row.flag.record);
     switch (flag.type) {
-        case rt::Number:
-        case rt::Rk:
-        case rt::MulRk: {  // the common flags, judged without more ado
-            row.flagKind = ValueKind::Number;
-            row.state = cells.value(flag, row.flag.slot).number == 1 ? FlagState::Burned : FlagState::Free;
-            return true;
-        }
-        case rt::LabelSst: {
-            const SharedStrings& sst = cells.sharedStrings();
-            const std::uint32_t index = le32(flag.body, 6);
-            row.flagKind = ValueKind::Text;
-            row.state = sst.isEmpty(index) ? FlagState::Empty : sst.isOne(index) ? FlagState::Burned : FlagState::Free;
-            return true;
-        }
-        default: {
-            const CellValue v = cells.value(flag, row.flag.slot);
-            row.flagKind = v.kind;
-            row.state = flagState(v);
-            return true;
-        }
+    case rt::Number:
+    case rt::Rk:
+    case rt::MulRk: {  // the common flags, judged without more ado
+        row.flagKind = ValueKind::Number;
+        row.state = cells.value(flag, row.flag.slot).number == 1 ? FlagState::Burned : FlagState::Free;
+        return true;
+    }
+    case rt::LabelSst: {
+        const SharedStrings& sst = cells.sharedStrings();
+        const std::uint32_t index = le32(flag.body, 6);
+        row.flagKind = ValueKind::Text;
+        row.state = sst.isEmpty(index) ? FlagState::Empty : sst.isOne(index) ? FlagState::Burned : FlagState::Free;
+        return true;
+    }
+    default: {
+        const CellValue v = cells.value(flag, row.flag.slot);
+        row.flagKind = v.kind;
+        row.state = flagState(v);
+        return true;
+    }
     }
 }
 

@@ -33,8 +33,8 @@ struct SerialTable {
     std::uint32_t sheetPosition = 0;          // sheet1's BOF
     std::optional<std::uint32_t> dimensions;  // sheet1's DIMENSIONS record
     std::uint16_t headerRow = 0, serialCol = 0, flagCol = 0;
-    bool inOrder = true;                      // the sheet holds its rows in order
-    std::vector<ListRow> sorted;              // otherwise: the rows' cells, sorted
+    bool inOrder = true;          // the sheet holds its rows in order
+    std::vector<ListRow> sorted;  // otherwise: the rows' cells, sorted
 
     CellReader cells() const { return {stream, globals.sharedStrings}; }
     std::string serialOf(const ListRow& r) const { return plainText(cells().value(r.serial)); }
@@ -90,7 +90,7 @@ private:
     const SerialTable& t_;
     std::optional<SheetWalk> sheet_;  // the sheet in order
     RowGatherer gatherer_;
-    std::size_t nextSorted_ = 0;      // or the sorted rows
+    std::size_t nextSorted_ = 0;  // or the sorted rows
 };
 
 // Whether the row's serial cell reads `serial`; `sharedIndices`: the shared strings that do.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint16_t kSharedFlag = 0x0008;  // FORMULA's fShrFmla
 constexpr std::uint8_t kPtgExp = 0x01;
-constexpr std::size_t kRgce = 22;              // where a FORMULA's parsed expression starts
+constexpr std::size_t kRgce = 22;  // where a FORMULA's parsed expression starts
 
 }  // namespace
 
@@ -48,7 +48,7 @@ std::string startingAt(const Record& shrfmla, CellPlace first, unsigned left) {
 }
 
 std::string sharedFormulaFaults(std::string_view stream, std::uint32_t position) {
-    std::map<std::pair<int, int>, SharedRange> ranges;  // by their first cell
+    std::map<std::pair<int, int>, SharedRange> ranges;   // by their first cell
     std::vector<std::pair<CellPlace, CellPlace>> cells;  // each shared formula's cell and the first it points at
     std::optional<Record> previous;
     SheetWalk walk(stream, position);

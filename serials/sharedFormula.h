@@ -20,7 +20,9 @@ struct CellPlace {
 struct SharedRange {
     std::uint16_t firstRow = 0, lastRow = 0;
     std::uint8_t firstCol = 0, lastCol = 0;
-    bool holds(CellPlace c) const { return c.row >= firstRow && c.row <= lastRow && c.col >= firstCol && c.col <= lastCol; }
+    bool holds(CellPlace c) const {
+        return c.row >= firstRow && c.row <= lastRow && c.col >= firstCol && c.col <= lastCol;
+    }
     CellPlace first() const { return {firstRow, firstCol}; }
 };
 

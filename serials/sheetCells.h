@@ -32,17 +32,17 @@ struct CellSpan {
 inline std::optional<CellSpan> cellSpan(const Record& r) {
     std::size_t need = 0, width = 0;  // width: of each cell of a record that holds several
     switch (r.type) {
-        case rt::Blank:
-        case rt::Label:
-        case rt::RString: need = 6; break;
-        case rt::BoolErr: need = 8; break;
-        case rt::Rk:
-        case rt::LabelSst: need = 10; break;
-        case rt::Number: need = 14; break;
-        case rt::Formula: need = 20; break;
-        case rt::MulRk: need = 6, width = 6; break;
-        case rt::MulBlank: need = 6, width = 2; break;
-        default: return std::nullopt;
+    case rt::Blank:
+    case rt::Label:
+    case rt::RString: need = 6; break;
+    case rt::BoolErr: need = 8; break;
+    case rt::Rk:
+    case rt::LabelSst: need = 10; break;
+    case rt::Number: need = 14; break;
+    case rt::Formula: need = 20; break;
+    case rt::MulRk: need = 6, width = 6; break;
+    case rt::MulBlank: need = 6, width = 2; break;
+    default: return std::nullopt;
     }
     if (r.body.size() < need) cellRecordTooShort();
     const std::size_t first = le16(r.body, 2);

@@ -60,7 +60,6 @@ void StreamEdit::fixPositions(const std::vector<Placed>& placed, Pieces& out) co
     }
 }
 
-
 void StreamEdit::fixRecord(const std::vector<Placed>& placed, const Record& r, const Slot* slot,
                            const std::vector<std::size_t>& block, Pieces& out) const {
     const std::size_t at = moved(placed, r.offset) + (slot ? slot->before.size() : 0);
@@ -69,36 +68,36 @@ void StreamEdit::fixRecord(const std::vector<Placed>& placed, const Record& r, c
         put32(body, field, static_cast<std::uint32_t>(moved(placed, le32(r.body, field))));
     };
     switch (r.type) {
-        case rt::BoundSheet:
-            if (r.body.size() < 4) return;
-            move32(0);
-            break;
-        case rt::Index:
-            if (r.body.size() < 16) return;
-            move32(12);  // the DEFCOLWIDTH record
-            for (std::size_t field = 16; field + 4 <= r.body.size(); field += 4) move32(field);
-            break;
-        case rt::DbCell: {
-            // Back to the block's first ROW record, then from the end of that record to the first
-            // cell of each row, each from the one before.
-            if (r.body.size() < 4) return;
-            const std::uint32_t back = le32(r.body, 0);
-            if (back == 0 || back > r.offset) return;
-            const std::size_t firstRow = r.offset - back;
-            const bool found = std::binary_search(block.begin(), block.end(), firstRow);
-            std::size_t oldPrevious = found ? recordAt(stream_, firstRow).end() : firstRow + 20;
-            put32(body, 0, static_cast<std::uint32_t>(at - moved(placed, firstRow)));
-            std::size_t newPrevious = moved(placed, oldPrevious);
-            for (std::size_t field = 4; field + 2 <= r.body.size(); field += 2) {
-                const std::size_t oldCell = oldPrevious + le16(r.body, field);
-                const std::size_t newCell = moved(placed, oldCell);
-                put16(body, field, static_cast<std::uint32_t>(newCell - newPrevious) & 0xFFFF);
-                oldPrevious = oldCell;
-                newPrevious = newCell;
-            }
-            break;
+    case rt::BoundSheet:
+        if (r.body.size() < 4) return;
+        move32(0);
+        break;
+    case rt::Index:
+        if (r.body.size() < 16) return;
+        move32(12);  // the DEFCOLWIDTH record
+        for (std::size_t field = 16; field + 4 <= r.body.size(); field += 4) move32(field);
+        break;
+    case rt::DbCell: {
+        // Back to the block's first ROW record, then from the end of that record to the first
+        // cell of each row, each from the one before.
+        if (r.body.size() < 4) return;
+        const std::uint32_t back = le32(r.body, 0);
+        if (back == 0 || back > r.offset) return;
+        const std::size_t firstRow = r.offset - back;
+        const bool found = std::binary_search(block.begin(), block.end(), firstRow);
+        std::size_t oldPrevious = found ? recordAt(stream_, firstRow).end() : firstRow + 20;
+        put32(body, 0, static_cast<std::uint32_t>(at - moved(placed, firstRow)));
+        std::size_t newPrevious = moved(placed, oldPrevious);
+        for (std::size_t field = 4; field + 2 <= r.body.size(); field += 2) {
+            const std::size_t oldCell = oldPrevious + le16(r.body, field);
+            const std::size_t newCell = moved(placed, oldCell);
+            put16(body, field, static_cast<std::uint32_t>(newCell - newPrevious) & 0xFFFF);
+            oldPrevious = oldCell;
+            newPrevious = newCell;
         }
-        default: return;
+        break;
+    }
+    default: return;
     }
     if (body != r.body) out.patch(at + 4, std::move(body));
 }

@@ -35,7 +35,9 @@ private:
         std::size_t length = 0;  // of the record, header included
         std::string before, after;
         std::optional<std::string> replacement;
-        std::size_t newLength() const { return before.size() + (replacement ? replacement->size() : length) + after.size(); }
+        std::size_t newLength() const {
+            return before.size() + (replacement ? replacement->size() : length) + after.size();
+        }
     };
     struct Placed {  // a slot with where it lands
         std::size_t offset, newOffset;

@@ -116,7 +116,9 @@ std::string SharedStrings::text(std::size_t index) const {
     return out;
 }
 
-bool SharedStrings::isEmpty(std::size_t index) const { return std::binary_search(empties_.begin(), empties_.end(), index); }
+bool SharedStrings::isEmpty(std::size_t index) const {
+    return std::binary_search(empties_.begin(), empties_.end(), index);
+}
 
 bool SharedStrings::isOne(std::size_t index) const { return std::binary_search(ones_.begin(), ones_.end(), index); }
 
@@ -147,10 +149,10 @@ WorkbookGlobals readGlobals(std::string_view stream) {
     WorkbookGlobals globals;
     while (walk.next(r) && r.type != rt::Eof) {
         switch (r.type) {
-            case rt::FilePass: throw BadWorkbook(texts::encrypted);
-            case rt::BoundSheet: globals.sheets.push_back(boundSheet(r)); break;
-            case rt::Sst: globals.sharedStrings = SharedStrings(stream, r); break;
-            default: break;
+        case rt::FilePass: throw BadWorkbook(texts::encrypted);
+        case rt::BoundSheet: globals.sheets.push_back(boundSheet(r)); break;
+        case rt::Sst: globals.sharedStrings = SharedStrings(stream, r); break;
+        default: break;
         }
     }
     return globals;

@@ -30,7 +30,7 @@ public:
     std::size_t size() const { return size_; }
     std::string text(std::size_t index) const;
     bool isEmpty(std::size_t index) const;
-    bool isOne(std::size_t index) const;  // exactly "1"
+    bool isOne(std::size_t index) const;       // exactly "1"
     std::optional<std::uint32_t> one() const;  // the first string "1", if any
     // The indices of the strings that read `text`.
     std::vector<std::uint32_t> find(std::string_view text) const;
@@ -38,7 +38,7 @@ public:
     std::string_view records() const { return records_; }
 
 private:
-    struct Place {  // where a string starts
+    struct Place {             // where a string starts
         std::uint32_t record;  // stream offset of the record holding its first byte
         std::uint32_t at;      // its place in that record's body
     };

@@ -15,26 +15,26 @@
 namespace sim {
 
 class LogArg {
- public:
-  static LogArg integer(int32_t value);
-  static LogArg window(HWND window);
-  static LogArg text(const char* text);  // null allowed
-  static LogArg buffer();
-  const std::string& written() const { return written_; }
+public:
+    static LogArg integer(int32_t value);
+    static LogArg window(HWND window);
+    static LogArg text(const char* text);  // null allowed
+    static LogArg buffer();
+    const std::string& written() const { return written_; }
 
- private:
-  explicit LogArg(std::string written) : written_(std::move(written)) {}
-  std::string written_;
+private:
+    explicit LogArg(std::string written) : written_(std::move(written)) {}
+    std::string written_;
 };
 
 class CallLog {
- public:
-  void record(std::string_view operation, std::initializer_list<LogArg> args);
-  const std::string& text() const { return text_; }
-  void clear() { text_.clear(); }
+public:
+    void record(std::string_view operation, std::initializer_list<LogArg> args);
+    const std::string& text() const { return text_; }
+    void clear() { text_.clear(); }
 
- private:
-  std::string text_;
+private:
+    std::string text_;
 };
 
 }  // namespace sim

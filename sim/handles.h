@@ -10,9 +10,9 @@ namespace sim {
 
 template <typename Handle, auto Close>
 struct HandleCloser {
-  void operator()(Handle h) const noexcept {
-    if (h) Close(h);
-  }
+    void operator()(Handle h) const noexcept {
+        if (h) Close(h);
+    }
 };
 
 template <typename Handle, auto Close>
@@ -24,13 +24,13 @@ using UniqueWindow = UniqueHandleOf<HWND, DestroyWindow>;
 
 // Files: CreateFile reports failure as INVALID_HANDLE_VALUE, not null.
 class UniqueFile {
- public:
-  explicit UniqueFile(HANDLE h) : handle_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  explicit operator bool() const { return handle_ != nullptr; }
-  HANDLE get() const { return handle_.get(); }
+public:
+    explicit UniqueFile(HANDLE h) : handle_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    explicit operator bool() const { return handle_ != nullptr; }
+    HANDLE get() const { return handle_.get(); }
 
- private:
-  UniqueHandle handle_;
+private:
+    UniqueHandle handle_;
 };
 
 }  // namespace sim

@@ -17,18 +17,17 @@ constexpr int PanelX = 203 + 905 + 8, PanelY = 166;  // beside the console's win
 constexpr std::string_view KeypadKeys = "123456789*0#";
 
 struct ControlSpec {
-  const wchar_t* windowClass;
-  int id;
-  const wchar_t* text;
-  int x, y, width, height;
-  DWORD style;
+    const wchar_t* windowClass;
+    int id;
+    const wchar_t* text;
+    int x, y, width, height;
+    DWORD style;
 };
 
 constexpr DWORD Button = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr ControlSpec Controls[] = {
     {L"STATIC", id::Headline, L"", 10, 10, 300, 22, SS_LEFT},
-    {L"EDIT", id::State, L"", 10, 36, 300, 336,
-     ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER},
+    {L"EDIT", id::State, L"", 10, 36, 300, 336, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER},
     {L"STATIC", 0, L"Caller:", 10, 385, 50, 20, SS_LEFT},
     {L"EDIT", id::Caller, L"", 62, 382, 160, 24, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     {L"BUTTON", id::Ring, L"Ring", 228, 381, 82, 26, Button},
@@ -38,40 +37,40 @@ constexpr ControlSpec Controls[] = {
 };
 
 std::wstring fromAnsi(std::string_view text) {
-  std::wstring wide(text.size(), L'\0');
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                              static_cast<int>(wide.size()));
-  wide.resize(std::max(n, 0));
-  return wide;
+    std::wstring wide(text.size(), L'\0');
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                static_cast<int>(wide.size()));
+    wide.resize(std::max(n, 0));
+    return wide;
 }
 
 std::string toAnsi(std::wstring_view text) {
-  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string ansi(std::max(n, 0), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
-  return ansi;
+    int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(std::max(n, 0), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
+    return ansi;
 }
 
 std::wstring windowText(HWND control) {
-  std::wstring text(GetWindowTextLengthW(control) + 1, L'\0');
-  text.resize(GetWindowTextW(control, text.data(), static_cast<int>(text.size())));
-  return text;
+    std::wstring text(GetWindowTextLengthW(control) + 1, L'\0');
+    text.resize(GetWindowTextW(control, text.data(), static_cast<int>(text.size())));
+    return text;
 }
 
 std::wstring editLines(const std::string& lines) {
-  std::wstring wide;
-  for (wchar_t c : fromAnsi(lines)) {
-    if (c == L'\n') wide += L'\r';
-    wide += c;
-  }
-  return wide;
+    std::wstring wide;
+    for (wchar_t c : fromAnsi(lines)) {
+        if (c == L'\n') wide += L'\r';
+        wide += c;
+    }
+    return wide;
 }
 
 // Where it fits: beside the console, or against the right edge of the screen.
 POINT panelPlace(int width) {
-  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  return {std::max<LONG>(work.left, std::min<LONG>(PanelX, work.right - width)), PanelY};
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return {std::max<LONG>(work.left, std::min<LONG>(PanelX, work.right - width)), PanelY};
 }
 
 }  // namespace
@@ -80,85 +79,85 @@ Panel::Panel(Phone& phone, HINSTANCE instance)
     : phone_(phone),
       font_(CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"SimSun")) {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = &Panel::windowProcedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = id::PanelClass;
-  RegisterClassW(&windowClass);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &Panel::windowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = id::PanelClass;
+    RegisterClassW(&windowClass);
 
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, PanelWidth, PanelHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  POINT place = panelPlace(width);
-  window_.reset(CreateWindowExW(0, id::PanelClass, id::PanelTitle, style, place.x, place.y, width, height,
-                                nullptr, nullptr, instance, this));
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    RECT frame{0, 0, PanelWidth, PanelHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    POINT place = panelPlace(width);
+    window_.reset(CreateWindowExW(0, id::PanelClass, id::PanelTitle, style, place.x, place.y, width, height, nullptr,
+                                  nullptr, instance, this));
 
-  auto add = [&](const ControlSpec& entry) {
-    HWND control = CreateWindowExW(0, entry.windowClass, entry.text, WS_CHILD | WS_VISIBLE | entry.style, entry.x,
-                                   entry.y, entry.width, entry.height, window_.get(),
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  };
-  for (const ControlSpec& entry : Controls) add(entry);
-  for (size_t i = 0; i < KeypadKeys.size(); ++i) {
-    wchar_t caption[2] = {static_cast<wchar_t>(KeypadKeys[i]), 0};
-    int column = static_cast<int>(i % 3), row = static_cast<int>(i / 3);
-    add({L"BUTTON", id::keyId(KeypadKeys[i]), caption, 10 + column * 66, 418 + row * 34, 60, 30, Button});
-  }
+    auto add = [&](const ControlSpec& entry) {
+        HWND control = CreateWindowExW(0, entry.windowClass, entry.text, WS_CHILD | WS_VISIBLE | entry.style, entry.x,
+                                       entry.y, entry.width, entry.height, window_.get(),
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    };
+    for (const ControlSpec& entry : Controls) add(entry);
+    for (size_t i = 0; i < KeypadKeys.size(); ++i) {
+        wchar_t caption[2] = {static_cast<wchar_t>(KeypadKeys[i]), 0};
+        int column = static_cast<int>(i % 3), row = static_cast<int>(i / 3);
+        add({L"BUTTON", id::keyId(KeypadKeys[i]), caption, 10 + column * 66, 418 + row * 34, 60, 30, Button});
+    }
 
-  wchar_t visible[4] = {};
-  GetEnvironmentVariableW(L"USBDLL_SIM_PANEL", visible, 4);
-  if (std::wstring_view(visible) == L"1") ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
+    wchar_t visible[4] = {};
+    GetEnvironmentVariableW(L"USBDLL_SIM_PANEL", visible, 4);
+    if (std::wstring_view(visible) == L"1") ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
 }
 
 void Panel::setText(int controlId, const std::wstring& text) {
-  HWND control = GetDlgItem(window_.get(), controlId);
-  if (windowText(control) != text) SetWindowTextW(control, text.c_str());
+    HWND control = GetDlgItem(window_.get(), controlId);
+    if (windowText(control) != text) SetWindowTextW(control, text.c_str());
 }
 
 void Panel::show(const PhoneSnapshot& snapshot) {
-  const PhoneState& state = snapshot.state;
-  setText(id::Headline, fromAnsi(stateHeadline(state)));
-  setText(id::State, editLines(describeState(state, snapshot.serial)));
-  setText(id::Hook, state.offHook ? L"Replace handset" : L"Lift handset");
-  setText(id::Cable, state.plugged ? L"Unplug" : L"Plug in");
+    const PhoneState& state = snapshot.state;
+    setText(id::Headline, fromAnsi(stateHeadline(state)));
+    setText(id::State, editLines(describeState(state, snapshot.serial)));
+    setText(id::Hook, state.offHook ? L"Replace handset" : L"Lift handset");
+    setText(id::Cable, state.plugged ? L"Unplug" : L"Plug in");
 }
 
 void Panel::act(int controlId) {
-  if (controlId == id::Ring) {
-    std::string caller = toAnsi(windowText(GetDlgItem(window_.get(), id::Caller)));
-    phone_.locked([&](PhoneCore& core) { core.ring(caller.empty() ? nullptr : caller.c_str()); });
-  } else if (controlId == id::Hook) {
-    phone_.locked([](PhoneCore& core) { core.setHook(!core.state.offHook); });
-  } else if (controlId == id::Mute) {
-    phone_.locked([](PhoneCore& core) { core.setMute(!core.state.mute); });
-  } else if (controlId == id::Cable) {
-    phone_.locked([](PhoneCore& core) { core.state.plugged ? core.unplug() : core.plug(); });
-  } else {
-    for (char key : KeypadKeys) {
-      if (controlId == id::keyId(key)) phone_.locked([key](PhoneCore& core) { core.pressKey(key); });
+    if (controlId == id::Ring) {
+        std::string caller = toAnsi(windowText(GetDlgItem(window_.get(), id::Caller)));
+        phone_.locked([&](PhoneCore& core) { core.ring(caller.empty() ? nullptr : caller.c_str()); });
+    } else if (controlId == id::Hook) {
+        phone_.locked([](PhoneCore& core) { core.setHook(!core.state.offHook); });
+    } else if (controlId == id::Mute) {
+        phone_.locked([](PhoneCore& core) { core.setMute(!core.state.mute); });
+    } else if (controlId == id::Cable) {
+        phone_.locked([](PhoneCore& core) { core.state.plugged ? core.unplug() : core.plug(); });
+    } else {
+        for (char key : KeypadKeys) {
+            if (controlId == id::keyId(key)) phone_.locked([key](PhoneCore& core) { core.pressKey(key); });
+        }
     }
-  }
 }
 
 LRESULT CALLBACK Panel::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<Panel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Panel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  switch (message) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Panel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Panel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
     case WM_COMMAND:
-      if (self && HIWORD(wParam) == BN_CLICKED) self->act(LOWORD(wParam));
-      return 0;
+        if (self && HIWORD(wParam) == BN_CLICKED) self->act(LOWORD(wParam));
+        return 0;
     case WM_CLOSE:
-      ShowWindow(window, SW_HIDE);  // the phone stays; only its panel goes out of sight
-      return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
+        ShowWindow(window, SW_HIDE);  // the phone stays; only its panel goes out of sight
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace sim

@@ -16,18 +16,18 @@ class Phone;
 struct PhoneSnapshot;
 
 class Panel {
- public:
-  Panel(Phone& phone, HINSTANCE instance);
-  void show(const PhoneSnapshot& snapshot);
+public:
+    Panel(Phone& phone, HINSTANCE instance);
+    void show(const PhoneSnapshot& snapshot);
 
- private:
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void act(int controlId);
-  void setText(int controlId, const std::wstring& text);
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void act(int controlId);
+    void setText(int controlId, const std::wstring& text);
 
-  Phone& phone_;
-  UniqueFont font_;
-  UniqueWindow window_;
+    Phone& phone_;
+    UniqueFont font_;
+    UniqueWindow window_;
 };
 
 }  // namespace sim

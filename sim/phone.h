@@ -17,45 +17,45 @@
 namespace sim {
 
 struct PhoneSnapshot {
-  PhoneState state;
-  std::optional<std::string> serial;
-  unsigned ringGeneration;
+    PhoneState state;
+    std::optional<std::string> serial;
+    unsigned ringGeneration;
 };
 
 class Phone {
- public:
-  // Started on first use, never from DllMain; lives until the process ends.
-  static Phone& instance();
+public:
+    // Started on first use, never from DllMain; lives until the process ends.
+    static Phone& instance();
 
-  template <typename Change>
-  decltype(auto) locked(Change&& change) {
-    std::lock_guard lock(mutex_);
-    WakeDriver wake{*this};
-    return change(core_);
-  }
+    template <typename Change>
+    decltype(auto) locked(Change&& change) {
+        std::lock_guard lock(mutex_);
+        WakeDriver wake{*this};
+        return change(core_);
+    }
 
-  // Blocks until the driver thread has nothing left to do; handles messages sent to the
-  // calling thread meanwhile. 0, or -1 on timeout.
-  int32_t waitIdle(int32_t timeoutMs);
+    // Blocks until the driver thread has nothing left to do; handles messages sent to the
+    // calling thread meanwhile. 0, or -1 on timeout.
+    int32_t waitIdle(int32_t timeoutMs);
 
-  // The driver thread's side.
-  std::optional<Report> nextReport();
-  std::optional<PhoneSnapshot> takeChange();  // the state, once after each change
-  bool settleIfIdle();                        // true when no report and no change is left
+    // The driver thread's side.
+    std::optional<Report> nextReport();
+    std::optional<PhoneSnapshot> takeChange();  // the state, once after each change
+    bool settleIfIdle();                        // true when no report and no change is left
 
- private:
-  Phone();
-  struct WakeDriver {
-    Phone& phone;
-    ~WakeDriver();
-  };
+private:
+    Phone();
+    struct WakeDriver {
+        Phone& phone;
+        ~WakeDriver();
+    };
 
-  std::mutex mutex_;
-  PhoneCore core_;
-  bool changed_ = false;
-  bool idle_ = true;
-  UniqueHandle idleEvent_;
-  HWND driverWindow_ = nullptr;
+    std::mutex mutex_;
+    PhoneCore core_;
+    bool changed_ = false;
+    bool idle_ = true;
+    UniqueHandle idleEvent_;
+    HWND driverWindow_ = nullptr;
 };
 
 }  // namespace sim

@@ -10,25 +10,25 @@ namespace sim {
 inline constexpr int FlashTimesMs[] = {100, 180, 300, 600, 1000};  // by duration code 0..4
 
 struct PhoneState {
-  bool plugged = true;
-  bool offHook = false;
-  bool ringer = true;
-  bool dialTone = false;
-  bool autoAnswer = false;
-  bool hold = false;
-  bool mute = false;
-  bool localChannel = false;
-  bool talkChannel = false;
-  bool leaveChannel = false;
-  int flashCode = 0;
-  std::optional<std::string> outcode;  // none set, or the bytes received
-  std::string dialled;                 // since the phone last went off hook
-  bool recording = false;
-  std::string recordFile;
-  int rings = 0;                       // rings so far of the current call; 0: not ringing
-  std::optional<std::string> caller;   // the last caller's number
+    bool plugged = true;
+    bool offHook = false;
+    bool ringer = true;
+    bool dialTone = false;
+    bool autoAnswer = false;
+    bool hold = false;
+    bool mute = false;
+    bool localChannel = false;
+    bool talkChannel = false;
+    bool leaveChannel = false;
+    int flashCode = 0;
+    std::optional<std::string> outcode;  // none set, or the bytes received
+    std::string dialled;                 // since the phone last went off hook
+    bool recording = false;
+    std::string recordFile;
+    int rings = 0;                      // rings so far of the current call; 0: not ringing
+    std::optional<std::string> caller;  // the last caller's number
 
-  bool dialToneHeard() const { return offHook && dialTone && dialled.empty(); }
+    bool dialToneHeard() const { return offHook && dialTone && dialled.empty(); }
 };
 
 // Lines "key=value\n" in a fixed order: flags 0/1, hook on-hook/off-hook, flashTime in ms,

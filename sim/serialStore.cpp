@@ -11,18 +11,18 @@ static constexpr std::string_view serialKey = "serial=";
 static std::wstring statePath() { return stateFilePath(L"usbdll-sim.state"); }
 
 std::optional<std::string> loadSerial() {
-  std::optional<std::string> file = readWholeFile(statePath());
-  if (!file) return std::nullopt;
-  std::string_view text = *file;
-  size_t at = text.find(serialKey);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view value = text.substr(at + serialKey.size());
-  value = value.substr(0, value.find('\n'));
-  return unquoteText(value);
+    std::optional<std::string> file = readWholeFile(statePath());
+    if (!file) return std::nullopt;
+    std::string_view text = *file;
+    size_t at = text.find(serialKey);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view value = text.substr(at + serialKey.size());
+    value = value.substr(0, value.find('\n'));
+    return unquoteText(value);
 }
 
 bool saveSerial(std::string_view serial) {
-  return writeFileAtomically(statePath(), std::string(serialKey) + quoteText(serial) + "\n");
+    return writeFileAtomically(statePath(), std::string(serialKey) + quoteText(serial) + "\n");
 }
 
 bool forgetSerial() { return removeFile(statePath()); }

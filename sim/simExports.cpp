@@ -12,20 +12,20 @@ using sim::PhoneCore;
 namespace {
 
 int32_t copyOut(const std::string& text, char* buffer, int32_t size) {
-  if (buffer && size > 0) {
-    size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-  }
-  return static_cast<int32_t>(text.size());
+    if (buffer && size > 0) {
+        size_t length = std::min(text.size(), static_cast<size_t>(size) - 1);
+        std::memcpy(buffer, text.data(), length);
+        buffer[length] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
 }
 
 template <typename Act>
 int32_t onPhone(Act act) {
-  return Phone::instance().locked([&](PhoneCore& core) -> int32_t {
-    act(core);
-    return 0;
-  });
+    return Phone::instance().locked([&](PhoneCore& core) -> int32_t {
+        act(core);
+        return 0;
+    });
 }
 
 }  // namespace
@@ -33,68 +33,67 @@ int32_t onPhone(Act act) {
 extern "C" {
 
 int32_t __stdcall SimRing(const char* callerAnsi) {
-  return onPhone([&](PhoneCore& core) { core.ring(callerAnsi); });
+    return onPhone([&](PhoneCore& core) { core.ring(callerAnsi); });
 }
 
 int32_t __stdcall SimKeyDigit(int32_t codeUnit) {
-  return onPhone([&](PhoneCore& core) { core.pressKey(codeUnit); });
+    return onPhone([&](PhoneCore& core) { core.pressKey(codeUnit); });
 }
 
 int32_t __stdcall SimLiftHandset() {
-  return onPhone([](PhoneCore& core) { core.setHook(true); });
+    return onPhone([](PhoneCore& core) { core.setHook(true); });
 }
 
 int32_t __stdcall SimReplaceHandset() {
-  return onPhone([](PhoneCore& core) { core.setHook(false); });
+    return onPhone([](PhoneCore& core) { core.setHook(false); });
 }
 
 int32_t __stdcall SimPressMute() {
-  return onPhone([](PhoneCore& core) { core.setMute(!core.state.mute); });
+    return onPhone([](PhoneCore& core) { core.setMute(!core.state.mute); });
 }
 
 int32_t __stdcall SimUnplug() {
-  return Phone::instance().locked([](PhoneCore& core) { return core.unplug() ? 0 : -1; });
+    return Phone::instance().locked([](PhoneCore& core) { return core.unplug() ? 0 : -1; });
 }
 
 int32_t __stdcall SimPlug() {
-  return Phone::instance().locked([](PhoneCore& core) { return core.plug() ? 0 : -1; });
+    return Phone::instance().locked([](PhoneCore& core) { return core.plug() ? 0 : -1; });
 }
 
 int32_t __stdcall SimSetResult(const char* operation, int32_t result) {
-  if (!operation || !sim::isLibraryOperation(operation)) return -1;
-  return onPhone([&](PhoneCore& core) { core.forceResult(operation, result); });
+    if (!operation || !sim::isLibraryOperation(operation)) return -1;
+    return onPhone([&](PhoneCore& core) { core.forceResult(operation, result); });
 }
 
 int32_t __stdcall SimSetDelay(const char* operation, int32_t ms) {
-  if (!operation || !sim::isLibraryOperation(operation) || ms < 0) return -1;
-  return onPhone([&](PhoneCore& core) { core.delay(operation, ms); });
+    if (!operation || !sim::isLibraryOperation(operation) || ms < 0) return -1;
+    return onPhone([&](PhoneCore& core) { core.delay(operation, ms); });
 }
 
 int32_t __stdcall SimClearResults() {
-  return onPhone([](PhoneCore& core) { core.clearForcedResults(); });
+    return onPhone([](PhoneCore& core) { core.clearForcedResults(); });
 }
 
 int32_t __stdcall SimCallLog(char* buffer, int32_t size) {
-  return Phone::instance().locked([&](PhoneCore& core) { return copyOut(core.log.text(), buffer, size); });
+    return Phone::instance().locked([&](PhoneCore& core) { return copyOut(core.log.text(), buffer, size); });
 }
 
 int32_t __stdcall SimClearLog() {
-  return onPhone([](PhoneCore& core) { core.log.clear(); });
+    return onPhone([](PhoneCore& core) { core.log.clear(); });
 }
 
 int32_t __stdcall SimWaitIdle(int32_t timeoutMs) { return Phone::instance().waitIdle(timeoutMs); }
 
 int32_t __stdcall SimState(char* buffer, int32_t size) {
-  return Phone::instance().locked([&](PhoneCore& core) {
-    return copyOut(sim::describeState(core.state, sim::loadSerial()), buffer, size);
-  });
+    return Phone::instance().locked(
+        [&](PhoneCore& core) { return copyOut(sim::describeState(core.state, sim::loadSerial()), buffer, size); });
 }
 
 int32_t __stdcall SimResetState() {
-  return Phone::instance().locked([](PhoneCore& core) {
-    core.reset();
-    return sim::forgetSerial() ? 0 : -1;
-  });
+    return Phone::instance().locked([](PhoneCore& core) {
+        core.reset();
+        return sim::forgetSerial() ? 0 : -1;
+    });
 }
 
 }  // extern "C"

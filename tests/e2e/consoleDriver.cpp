@@ -84,7 +84,8 @@ ConsoleProcess::ConsoleProcess(const std::wstring& exe, const std::wstring& work
     STARTUPINFOW si{};
     si.cb = sizeof si;
     std::wstring commandLine = L"\"" + exe + L"\"";
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &si, &info_))
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &si,
+                        &info_))
         throw std::runtime_error("cannot start the console");
 }
 
@@ -97,10 +98,12 @@ ConsoleProcess::~ConsoleProcess() {
 
 HWND ConsoleProcess::topLevel(const wchar_t* className, int timeoutMs) {
     HWND found = nullptr;
-    waitFor([&] {
-        found = findTopLevel(info_.dwProcessId, className, true);
-        return found != nullptr;
-    }, timeoutMs);
+    waitFor(
+        [&] {
+            found = findTopLevel(info_.dwProcessId, className, true);
+            return found != nullptr;
+        },
+        timeoutMs);
     return found;
 }
 

@@ -82,12 +82,14 @@ TEST_F(PhoneOnTheDesk, UnpluggingAndPluggingInShowInTheStatusBarAndBindAgain) {
 
     // Plugging in tells the system's windows that devices changed: the console binds again.
     char handle[32];
-    snprintf(handle, sizeof handle, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(console.window())));
+    snprintf(handle, sizeof handle, "0x%llx",
+             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(console.window())));
     EXPECT_TRUE(console.waitFor([&] {
         int binds = 0;
         for (const auto& line : simLogFile()) binds += line.size() == 3 && line[1] == "BindWindow" && line[2] == handle;
         return binds == 2;
-    })) << "BindWindow " << handle << " at start and after plugging in";
+    })) << "BindWindow "
+        << handle << " at start and after plugging in";
 }
 
 TEST_F(PhoneOnTheDesk, AutomaticAnsweringPicksUpARingFromThePanel) {

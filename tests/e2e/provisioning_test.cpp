@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string utf8(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -55,7 +56,8 @@ TEST(Provisioning, TwoConsolesOnOneWorkbookNeverWriteASerialTwice) {
         phones.push_back(results / ("phone" + std::to_string(i)));
         fs::create_directories(phones.back());
         SetEnvironmentVariableW(L"USBDLL_SIM_DIR", phones.back().c_str());
-        operators[i].console = std::make_unique<ConsoleProcess>(folderOfThisProgram() + L"\\Brasklet.exe", results.wstring());
+        operators[i].console =
+            std::make_unique<ConsoleProcess>(folderOfThisProgram() + L"\\Brasklet.exe", results.wstring());
     }
     for (auto& op : operators) {
         ConsoleProcess& c = *op.console;

@@ -17,9 +17,16 @@ TEST(ApplicationTitle, NameUpToTheFirstFullStopWithTheRestInLowerCase) {
 
 TEST(FullStopRule, AppendedOnlyAfterCharactersThatSortAfterTheFullStop) {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"文件不存在", L"文件不存在."}, {L"Disk full", L"Disk full."}, {L"Done.", L"Done."},
-        {L"失败!", L"失败!"}, {L"a,", L"a,"}, {L"(x)", L"(x)"}, {L"end ", L"end "},
-        {L"1/2", L"1/2."}, {L"-", L"-"}, {L"", L""},
+        {L"文件不存在", L"文件不存在."},
+        {L"Disk full", L"Disk full."},
+        {L"Done.", L"Done."},
+        {L"失败!", L"失败!"},
+        {L"a,", L"a,"},
+        {L"(x)", L"(x)"},
+        {L"end ", L"end "},
+        {L"1/2", L"1/2."},
+        {L"-", L"-"},
+        {L"", L""},
     };
     for (auto [in, out] : cases) EXPECT_EQ(withFullStop(in), out);
 }
@@ -44,10 +51,25 @@ TEST(LibraryText, BufferTextStopsAtTheFirstZeroOrTheBound) {
 
 TEST(WholeNumber, ReadsLikeTheSpinField) {
     const std::pair<const wchar_t*, std::optional<int32_t>> cases[] = {
-        {L"3", 3}, {L"  2", 2}, {L"+4", 4}, {L"-1", -1}, {L"$A", 10}, {L"0x1f", 31}, {L"0X10", 16},
-        {L"-$2", -2}, {L"$FFFFFFFF", -1}, {L"2147483647", 2147483647}, {L"2147483648", std::nullopt},
-        {L"", std::nullopt}, {L" ", std::nullopt}, {L"3 ", std::nullopt}, {L"abc", std::nullopt},
-        {L"1.5", std::nullopt}, {L"$", std::nullopt}, {L"0x", std::nullopt}, {L"--1", std::nullopt},
+        {L"3", 3},
+        {L"  2", 2},
+        {L"+4", 4},
+        {L"-1", -1},
+        {L"$A", 10},
+        {L"0x1f", 31},
+        {L"0X10", 16},
+        {L"-$2", -2},
+        {L"$FFFFFFFF", -1},
+        {L"2147483647", 2147483647},
+        {L"2147483648", std::nullopt},
+        {L"", std::nullopt},
+        {L" ", std::nullopt},
+        {L"3 ", std::nullopt},
+        {L"abc", std::nullopt},
+        {L"1.5", std::nullopt},
+        {L"$", std::nullopt},
+        {L"0x", std::nullopt},
+        {L"--1", std::nullopt},
     };
     for (auto [text, value] : cases) EXPECT_EQ(parseWholeNumber(text), value) << std::string(text, text + wcslen(text));
 }

@@ -37,7 +37,8 @@ std::string withStream(std::u16string name, const std::string& data) {
 
 TEST(BadInput, EachCauseHasItsClearText) {
     const std::string wrongFormat = "工作簿“t.xls”不是 Excel 97-2003 工作簿（.xls）文件";
-    const std::string older = "工作簿“t.xls”是旧版 Excel（5.0/95 或更早）的工作簿，请用 Excel 另存为 Excel 97-2003 工作簿";
+    const std::string older =
+        "工作簿“t.xls”是旧版 Excel（5.0/95 或更早）的工作簿，请用 Excel 另存为 Excel 97-2003 工作簿";
     const std::string encrypted = "工作簿“t.xls”已加密（设有打开密码），无法读取";
 
     xlsb::Workbook biff5 = listOf(2);
@@ -78,7 +79,8 @@ TEST(BadInput, EachCauseHasItsClearText) {
         {xlsb::xls(biff5), older},
         {xlsb::xls(filePass), encrypted},
         {withStream(u"EncryptedPackage", std::string(5000, 'e')), encrypted},
-        {withStream(u"WordDocument", std::string(5000, 'w')), "工作簿“t.xls”不含 Excel 工作簿数据，可能是其他 Office 文档"},
+        {withStream(u"WordDocument", std::string(5000, 'w')),
+         "工作簿“t.xls”不含 Excel 工作簿数据，可能是其他 Office 文档"},
         {xlsb::xls(noSheet1), "工作簿“t.xls”中没有名为 sheet1 的工作表"},
         {xlsb::xls(empty), "工作簿“t.xls”的工作表 sheet1 是空的，没有标题行"},
         {xlsb::xls(blankHeader), "工作簿“t.xls”的工作表 sheet1 是空的，没有标题行"},
@@ -109,9 +111,9 @@ TEST(BadInput, BrokenSectorChainsAreReportedNotFollowed) {
     const std::uint32_t directory = static_cast<std::uint32_t>((good.bytes[48] & 0xFF) | (good.bytes[49] & 0xFF) << 8);
     set32(intoDirectory, good.fatOffset + 4, directory);
     const std::pair<std::string, std::string> cases[] = {
-        {fatEntry(1, 0), loop},                     // back to its own first sector
-        {fatEntry(3, 3), loop},                     // onto itself
-        {intoDirectory, loop},                      // into the directory's sector
+        {fatEntry(1, 0), loop},  // back to its own first sector
+        {fatEntry(3, 3), loop},  // onto itself
+        {intoDirectory, loop},   // into the directory's sector
         {fatEntry(2, 0x00FFFFF0), "工作簿“t.xls”已损坏：扇区编号超出文件范围"},
         {fatEntry(2, 0xFFFFFFFE), "工作簿“t.xls”已损坏：扇区链比数据短，文件可能被截断"},
         {good.bytes.substr(0, good.bytes.size() / 2), "工作簿“t.xls”已损坏：文件被截断"},

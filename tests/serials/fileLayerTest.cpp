@@ -46,7 +46,10 @@ TEST(Replace, AFailureAtAnyStepLeavesTheOldWorkbookWholeAndNoTemporaryFile) {
         testfiles::writeFile(path, before);
         serials::fileLayer::failNextReplaceAt(step);
         const std::string e = failureOf([&] { serials::markSerialBurned(path, "SN-1"); });
-        EXPECT_EQ(e.rfind("序列号“SN-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path + "”" + text, 0), 0u) << e;
+        EXPECT_EQ(
+            e.rfind("序列号“SN-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path + "”" + text, 0),
+            0u)
+            << e;
         EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
         EXPECT_EQ(folder.names(), std::set<std::string>{"序列号.xls"});
         // The hook fired once; the next attempt goes through.
@@ -68,10 +71,12 @@ TEST(Replace, MissingAndReadOnlyWorkbooksAreClearErrorsAndStayUntouched) {
     const std::string before = workbook();
     testfiles::writeFile(readOnly, before);
     namespace fs = std::filesystem;
-    fs::permissions(testfiles::toPath(readOnly), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(testfiles::toPath(readOnly),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(serials::SerialSheet::read(readOnly).firstFree(), "SN-2");  // reading is fine
-    EXPECT_EQ(failureOf([&] { serials::markSerialBurned(readOnly, "SN-2"); }),
-              "序列号“SN-2”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + readOnly + "”是只读的，无法写入");
+    EXPECT_EQ(
+        failureOf([&] { serials::markSerialBurned(readOnly, "SN-2"); }),
+        "序列号“SN-2”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + readOnly + "”是只读的，无法写入");
     EXPECT_TRUE(testfiles::readFile(readOnly) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});
     EXPECT_EQ(serials::markSerialBurned(readOnly, "无此序列号"), 0u);  // nothing to write: no error
@@ -91,7 +96,8 @@ TEST(Lock, HeldOnceAtATimeNeverWaitsAndLeavesNothingBehind) {
     }
     EXPECT_EQ(folder.names(), std::set<std::string>{"锁.xls"});
     const serials::WorkbookLock again(path);
-    EXPECT_EQ(failureOf([&] { serials::WorkbookLock inMissingFolder(folder.file("none/x.xls")); }).rfind("missing: ", 0), 0u);
+    EXPECT_EQ(
+        failureOf([&] { serials::WorkbookLock inMissingFolder(folder.file("none/x.xls")); }).rfind("missing: ", 0), 0u);
 }
 
 }  // namespace

@@ -19,11 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try {
                 const serials::MarkPlan plan(bytes, row.serial);
                 if (plan.file()) plan.verify(plan.file()->str());  // MarkVerifyFailed escapes: a fault
-            } catch (const serials::BadWorkbook&) {
-            }
+            } catch (const serials::BadWorkbook&) {}
             break;
         }
-    } catch (const serials::WorkbookError&) {
-    }
+    } catch (const serials::WorkbookError&) {}
     return 0;
 }

@@ -80,8 +80,10 @@ std::string layoutProblems(const std::string& fileBytes) {
                 rowRanges[le16(r.body, 0)] = {le16(r.body, 2), le16(r.body, 4)};
             } else if (isCell(r.type)) {
                 const int row = le16(r.body, 0), first = le16(r.body, 2);
-                const int last = (r.type == rt::MulRk || r.type == rt::MulBlank) ? le16(r.body, r.body.size() - 2) : first;
-                if (row < int(dimFirstRow) || row >= int(dimEndRow) || first < int(dimFirstCol) || last >= int(dimEndCol)) {
+                const int last =
+                    (r.type == rt::MulRk || r.type == rt::MulBlank) ? le16(r.body, r.body.size() - 2) : first;
+                if (row < int(dimFirstRow) || row >= int(dimEndRow) || first < int(dimFirstCol) ||
+                    last >= int(dimEndCol)) {
                     problems += "a cell outside DIMENSIONS; ";
                 }
                 const auto range = rowRanges.find(row);

@@ -84,9 +84,10 @@ TEST(Mark, WritesTheKindTheCellHeldWithItsFormat) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> cells{xlsb::label(1, 0, "S")};
         if (!c.flag.empty()) cells.push_back(c.flag);
-        xlsb::Workbook wb = xlsb::serialList({{1, cells},
-                                              {2, {xlsb::label(2, 0, "O1"), c.textColumn ? xlsb::label(2, 1, "0", 23) : xlsb::number(2, 1, 0, 23)}},
-                                              {3, {xlsb::label(3, 0, "O2"), c.textColumn ? xlsb::label(3, 1, "x", 23) : xlsb::rk(3, 1, 2, 23)}}});
+        xlsb::Workbook wb = xlsb::serialList(
+            {{1, cells},
+             {2, {xlsb::label(2, 0, "O1"), c.textColumn ? xlsb::label(2, 1, "0", 23) : xlsb::number(2, 1, 0, 23)}},
+             {3, {xlsb::label(3, 0, "O2"), c.textColumn ? xlsb::label(3, 1, "x", 23) : xlsb::rk(3, 1, 2, 23)}}});
         wb.sst.push_back({"0"});
         if (c.sstHasOne) wb.sst.push_back({"1"});
         const std::string before = xlsb::xls(wb);
@@ -106,8 +107,9 @@ TEST(Mark, WritesTheKindTheCellHeldWithItsFormat) {
 }
 
 TEST(Mark, NeighboursInAMultipleCellRecordKeepTheirValuesAndFormats) {
-    xlsb::Workbook wb = xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::mulBlank(1, 1, 4, 30)}},
-                                          {2, {xlsb::label(2, 0, "T"), xlsb::mulRk(2, 1, {0 << 2 | 2, 7 << 2 | 2, 8 << 2 | 2}, 31)}}});
+    xlsb::Workbook wb =
+        xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::mulBlank(1, 1, 4, 30)}},
+                          {2, {xlsb::label(2, 0, "T"), xlsb::mulRk(2, 1, {0 << 2 | 2, 7 << 2 | 2, 8 << 2 | 2}, 31)}}});
     std::string after = marked(marked(xlsb::xls(wb), "S"), "T");
     const auto cells = dumpSheet1(after);
     using Cell = std::pair<std::string, int>;  // text and format
@@ -147,7 +149,8 @@ TEST(Mark, GrowingRecordsMoveEveryStoredPosition) {
     EXPECT_EQ(layoutProblems(file), "");
     const SerialSheet sheet = SerialSheet::parse(file, "after");
     for (const serials::SerialRow& r : sheet.rows()) {
-        const bool markedSerial = r.serial == "1" || r.serial == "2" || r.serial == "3" || r.serial == "33" || r.serial == "49";
+        const bool markedSerial =
+            r.serial == "1" || r.serial == "2" || r.serial == "3" || r.serial == "33" || r.serial == "49";
         EXPECT_EQ(r.state == FlagState::Burned, markedSerial) << r.serial;
     }
     // The sheet after the list reads as it was.
@@ -198,8 +201,8 @@ TEST(Mark, LargeContainerKeepsItsOtherStreams) {
 }
 
 TEST(Mark, SameSizeChangesTouchOnlyTheFlagBytes) {
-    const std::string before = xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 0)}},
-                                                           {2, {xlsb::label(2, 0, "T"), xlsb::rk(2, 1, 2)}}}));
+    const std::string before = xlsb::xls(xlsb::serialList(
+        {{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 0)}}, {2, {xlsb::label(2, 0, "T"), xlsb::rk(2, 1, 2)}}}));
     const std::string after = marked(marked(before, "S"), "T");
     ASSERT_EQ(after.size(), before.size());
     std::size_t differing = 0;
@@ -227,7 +230,7 @@ TEST(Mark, EveryRowOfTheSerialAndNothingWhenThereIsNothingToDo) {
 // Shared formulas in sheet1 as the records hold them: each SHRFMLA with the cell whose FORMULA
 // record it follows, its range and its count of users; each shared cell with the cell it points at.
 struct SharedFormulas {
-    std::vector<std::string> ranges;             // "(row,col) rows a-b cols c-d uses n"
+    std::vector<std::string> ranges;  // "(row,col) rows a-b cols c-d uses n"
     std::map<std::pair<int, int>, std::pair<int, int>> pointers;
     bool operator==(const SharedFormulas&) const = default;
 };
@@ -242,14 +245,15 @@ SharedFormulas sharedFormulas(const std::string& file) {
     for (serials::Record r; walk.next(r);) {
         if (r.type == serials::rt::ShrFmla) {
             const auto b = r.body;
-            out.ranges.push_back("(" + std::to_string(previous.first) + "," + std::to_string(previous.second) + ") rows " +
-                                 std::to_string(le16(b, 0)) + "-" + std::to_string(le16(b, 2)) + " cols " +
+            out.ranges.push_back("(" + std::to_string(previous.first) + "," + std::to_string(previous.second) +
+                                 ") rows " + std::to_string(le16(b, 0)) + "-" + std::to_string(le16(b, 2)) + " cols " +
                                  std::to_string(std::uint8_t(b[4])) + "-" + std::to_string(std::uint8_t(b[5])) +
                                  " uses " + std::to_string(std::uint8_t(b[7])));
         }
         if (r.type != serials::rt::Formula) continue;
         previous = {le16(r.body, 0), le16(r.body, 2)};
-        if ((le16(r.body, 14) & 0x0008) && r.body[22] == 0x01) out.pointers[previous] = {le16(r.body, 23), le16(r.body, 25)};
+        if ((le16(r.body, 14) & 0x0008) && r.body[22] == 0x01)
+            out.pointers[previous] = {le16(r.body, 23), le16(r.body, 25)};
     }
     return out;
 }
@@ -271,14 +275,21 @@ TEST(Mark, TheFirstCellOfASharedFormulaHandsItsPlaceOnToTheNext) {
         SharedFormulas after;
     };
     const Case cases[] = {
-        {"a column", column({"A", "B", "C", "D"}), {{"(2,1) rows 2-4 cols 1-1 uses 3"}, {{{2, 1}, {2, 1}}, {{3, 1}, {2, 1}}, {{4, 1}, {2, 1}}}}},
-        {"a column whose two first cells are A's", column({"A", "A", "C", "D"}),
+        {"a column",
+         column({"A", "B", "C", "D"}),
+         {{"(2,1) rows 2-4 cols 1-1 uses 3"}, {{{2, 1}, {2, 1}}, {{3, 1}, {2, 1}}, {{4, 1}, {2, 1}}}}},
+        {"a column whose two first cells are A's",
+         column({"A", "A", "C", "D"}),
          {{"(3,1) rows 3-4 cols 1-1 uses 2"}, {{{3, 1}, {3, 1}}, {{4, 1}, {3, 1}}}}},
         {"a column of A's only", column({"A", "A", "A", "A"}), {}},
-        {"one cell", xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A"), sharedFormulaCell(1, 1, 1, 1, 0) + shrFmla(1, 1, 1, 1, 1)}}})),
+        {"one cell",
+         xlsb::xls(
+             xlsb::serialList({{1, {label(1, 0, "A"), sharedFormulaCell(1, 1, 1, 1, 0) + shrFmla(1, 1, 1, 1, 1)}}})),
          {}},
-        {"a row, on to the right", xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A"), sharedFormulaCell(1, 1, 1, 1, 0) + shrFmla(1, 1, 1, 3, 3),
-                                                                   sharedFormulaCell(1, 2, 1, 1, 5), sharedFormulaCell(1, 3, 1, 1, 6)}}})),
+        {"a row, on to the right",
+         xlsb::xls(xlsb::serialList({{1,
+                                      {label(1, 0, "A"), sharedFormulaCell(1, 1, 1, 1, 0) + shrFmla(1, 1, 1, 3, 3),
+                                       sharedFormulaCell(1, 2, 1, 1, 5), sharedFormulaCell(1, 3, 1, 1, 6)}}})),
          {{"(1,2) rows 1-1 cols 2-3 uses 2"}, {{{1, 2}, {1, 2}}, {{1, 3}, {1, 2}}}}},
     };
     for (const Case& c : cases) {

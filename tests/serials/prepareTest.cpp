@@ -89,7 +89,8 @@ TEST(PrepareMark, CommitDoesWhatMarkSerialBurnedDoes) {
         bool writes;
     };
     const Case cases[] = {
-        {"S1", 1, "0", true}, {"S2", 1, "", true}, {"S3", 1, "1", false}, {"S4", 2, "0", true}, {"S9", 0, std::nullopt, false},
+        {"S1", 1, "0", true},           {"S2", 1, "", true}, {"S3", 1, "1", false}, {"S4", 2, "0", true},
+        {"S9", 0, std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);

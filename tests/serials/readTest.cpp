@@ -116,9 +116,18 @@ TEST(ReadSerials, NumbersReadAsTheirPlainTextTextsAsStored) {
 
 TEST(ReadSerials, PlainNumberForm) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0"}, {-0.0, "0"}, {1, "1"}, {999999999999999, "999999999999999"}, {1e15, "1000000000000000"},
-        {12345678901234567, "12345678901234600"}, {0.5, "0.5"}, {-0.125, "-0.125"}, {1.0 / 3, "0.333333333333333"},
-        {2.0 / 3, "0.666666666666667"}, {1e-300, nullptr}, {NAN, "NaN"},
+        {0, "0"},
+        {-0.0, "0"},
+        {1, "1"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1000000000000000"},
+        {12345678901234567, "12345678901234600"},
+        {0.5, "0.5"},
+        {-0.125, "-0.125"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {1e-300, nullptr},
+        {NAN, "NaN"},
     };
     for (const auto& [n, text] : cases) {
         SCOPED_TRACE(n);
@@ -138,8 +147,9 @@ TEST(ReadSheet, SharedStringsContinueWithAFreshOptionByteRichAndPhoneticRunsSkip
         const std::string s = (i % 3 == 0 ? "宽字符串" : "narrow-") + std::to_string(i) + std::string(i % 17, 'z');
         serials.push_back(s);
         wb.sst.push_back({s, i % 4 == 1 ? 3 : 0, i % 5 == 2 ? 13 : 0});
-        wb.sheets[0].rows.push_back({i + 1, {xlsb::labelSst(i + 1, 0, static_cast<std::uint32_t>(wb.sst.size() - 1)),
-                                             xlsb::number(i + 1, 1, i == 59 ? 0 : 1)}});
+        wb.sheets[0].rows.push_back({i + 1,
+                                     {xlsb::labelSst(i + 1, 0, static_cast<std::uint32_t>(wb.sst.size() - 1)),
+                                      xlsb::number(i + 1, 1, i == 59 ? 0 : 1)}});
     }
     const SerialSheet sheet = parse(wb);
     ASSERT_EQ(sheet.rows().size(), serials.size());
@@ -151,14 +161,18 @@ TEST(ReadSheet, FindsSheet1AndItsColumnsWhereverTheyAre) {
     xlsb::Workbook wb;
     wb.sst = {{"序列号"}, {"标志"}, {"备注"}};
     const xlsb::Sheet chart{"sheet1", {}, 2};  // a chart named sheet1 is not the list
-    const xlsb::Sheet other{"Sheet2", {{0, {xlsb::labelSst(0, 0, 0), xlsb::labelSst(0, 1, 1)}}, {1, {xlsb::label(1, 0, "wrong"), xlsb::number(1, 1, 0)}}}};
+    const xlsb::Sheet other{"Sheet2",
+                            {{0, {xlsb::labelSst(0, 0, 0), xlsb::labelSst(0, 1, 1)}},
+                             {1, {xlsb::label(1, 0, "wrong"), xlsb::number(1, 1, 0)}}}};
     xlsb::Sheet list{"SHEET1", {}};
-    list.rows.push_back({3, {xlsb::labelSst(3, 2, 2), xlsb::label(3, 4, " 标志 "), xlsb::labelSst(3, 6, 0), xlsb::label(3, 7, "标志")}});
+    list.rows.push_back(
+        {3,
+         {xlsb::labelSst(3, 2, 2), xlsb::label(3, 4, " 标志 "), xlsb::labelSst(3, 6, 0), xlsb::label(3, 7, "标志")}});
     list.rows.push_back({4, {xlsb::number(4, 4, 1), xlsb::label(4, 6, "A")}});
-    list.rows.push_back({5, {xlsb::number(5, 6, 7)}});                               // no flag: empty
-    list.rows.push_back({6, {xlsb::number(6, 4, 0), xlsb::blank(6, 6)}});            // no serial: skipped
+    list.rows.push_back({5, {xlsb::number(5, 6, 7)}});                     // no flag: empty
+    list.rows.push_back({6, {xlsb::number(6, 4, 0), xlsb::blank(6, 6)}});  // no serial: skipped
     list.rows.push_back({7, {xlsb::number(7, 4, 0), xlsb::label(7, 6, "B"), xlsb::number(7, 7, 1)}});
-    list.rows.push_back({9, {xlsb::label(9, 4, "0"), xlsb::label(9, 6, "A")}});     // A again
+    list.rows.push_back({9, {xlsb::label(9, 4, "0"), xlsb::label(9, 6, "A")}});  // A again
     wb.sheets = {chart, other, list};
     const SerialSheet sheet = parse(wb);
     ASSERT_EQ(sheet.rows().size(), 4u);
@@ -192,7 +206,8 @@ TEST(ReadContainer, BothSectorSizesSmallAndLargeStreams) {
         for (int rows : {3, 400}) {  // a workbook stream below and above the mini stream cutoff
             SCOPED_TRACE(testing::Message() << sectorSize << " " << rows);
             std::vector<xlsb::Row> list;
-            for (int r = 1; r <= rows; ++r) list.push_back({r, {xlsb::number(r, 0, 1000 + r), xlsb::number(r, 1, r == rows)}});
+            for (int r = 1; r <= rows; ++r)
+                list.push_back({r, {xlsb::number(r, 0, 1000 + r), xlsb::number(r, 1, r == rows)}});
             const SerialSheet sheet = parse(xlsb::serialList(list), sectorSize);
             EXPECT_EQ(sheet.rows().size(), static_cast<std::size_t>(rows));
             EXPECT_EQ(sheet.firstFree(), "1001");
@@ -201,9 +216,11 @@ TEST(ReadContainer, BothSectorSizesSmallAndLargeStreams) {
 }
 
 TEST(ReadContainer, ManySectorTablesListedThroughTheDifat) {
-    const std::string workbook = xlsb::workbookStream(xlsb::serialList({{1, {xlsb::label(1, 0, "D"), xlsb::number(1, 1, 0)}}}));
+    const std::string workbook =
+        xlsb::workbookStream(xlsb::serialList({{1, {xlsb::label(1, 0, "D"), xlsb::number(1, 1, 0)}}}));
     // 8 MB of 512-byte sectors need more than the 109 table sectors the header lists.
-    const std::string file = xlsb::compoundFile({{u"Pictures", std::string(8 << 20, 'p')}, {u"Workbook", workbook}}).bytes;
+    const std::string file =
+        xlsb::compoundFile({{u"Pictures", std::string(8 << 20, 'p')}, {u"Workbook", workbook}}).bytes;
     EXPECT_EQ(SerialSheet::parse(file, "big.xls").firstFree(), "D");
 }
 

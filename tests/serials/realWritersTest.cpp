@@ -146,8 +146,8 @@ TEST(RealWriters, MarkedWorkbooksReadBackInXlrdAndLibreOffice) {
             };
             const std::size_t serialCol = column("序列号"), flagCol = column("标志");
             for (std::size_t r = header + 1; r < before.size(); ++r) {
-                const bool isMarked = serialCol < after[r].size() &&
-                    std::find(f.serials.begin(), f.serials.end(), after[r][serialCol]) != f.serials.end();
+                const bool isMarked = serialCol < after[r].size() && std::find(f.serials.begin(), f.serials.end(),
+                                                                               after[r][serialCol]) != f.serials.end();
                 for (std::size_t c = 0; c < std::max(before[r].size(), after[r].size()); ++c) {
                     const std::string was = c < before[r].size() ? before[r][c] : "";
                     const std::string now = c < after[r].size() ? after[r][c] : "";

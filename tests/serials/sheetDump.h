@@ -11,7 +11,7 @@
 struct DumpedCell {
     std::uint16_t type = 0;  // the record's
     std::uint16_t xf = 0;
-    std::string text;        // the value as plain text
+    std::string text;  // the value as plain text
     bool operator==(const DumpedCell&) const = default;
 };
 

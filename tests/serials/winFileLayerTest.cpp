@@ -35,9 +35,7 @@ std::string failureOf(const std::function<void()>& action) {
     return "(no error)";
 }
 
-std::string workbook() {
-    return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "W-1"), xlsb::blank(1, 1)}}}));
-}
+std::string workbook() { return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "W-1"), xlsb::blank(1, 1)}}})); }
 
 const std::string kMarkFailed = "序列号“W-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：";
 
@@ -96,7 +94,8 @@ TEST(WindowsFiles, AReadOnlyWorkbookIsRefusedAndUntouched) {
     const std::string before = workbook();
     testfiles::writeFile(path, before);
     ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }), kMarkFailed + "工作簿“" + path + "”是只读的，无法写入");
+    EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }),
+              kMarkFailed + "工作簿“" + path + "”是只读的，无法写入");
     SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});

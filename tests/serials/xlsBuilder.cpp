@@ -31,10 +31,14 @@ std::u16string utf16(const std::string& s) {
         const unsigned char c = s[i];
         char32_t cp;
         int n;
-        if (c < 0x80) cp = c, n = 1;
-        else if (c < 0xE0) cp = c & 0x1F, n = 2;
-        else if (c < 0xF0) cp = c & 0x0F, n = 3;
-        else cp = c & 0x07, n = 4;
+        if (c < 0x80)
+            cp = c, n = 1;
+        else if (c < 0xE0)
+            cp = c & 0x1F, n = 2;
+        else if (c < 0xF0)
+            cp = c & 0x0F, n = 3;
+        else
+            cp = c & 0x07, n = 4;
         for (int k = 1; k < n; ++k) cp = cp << 6 | (s[i + k] & 0x3F);
         i += n;
         if (cp >= 0x10000) {
@@ -483,7 +487,8 @@ Container compoundFile(const std::vector<Stream>& streams, std::size_t sectorSiz
     put32(header, static_cast<std::uint32_t>(miniFatSectors));
     put32(header, difatSectors ? difatStart : kEnd);
     put32(header, static_cast<std::uint32_t>(difatSectors));
-    for (std::size_t k = 0; k < 109; ++k) put32(header, k < fatSectors ? fatStart + static_cast<std::uint32_t>(k) : kFree);
+    for (std::size_t k = 0; k < 109; ++k)
+        put32(header, k < fatSectors ? fatStart + static_cast<std::uint32_t>(k) : kFree);
     header.resize(sectorSize, '\0');
     c.bytes = header + data;
     return c;

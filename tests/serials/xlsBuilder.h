@@ -34,8 +34,8 @@ std::string shrFmla(int firstRow, int lastRow, int firstCol, int lastCol, int us
 
 struct SstString {
     std::string text;
-    int runs = 0;          // rich-text formatting runs
-    int phoneticBytes = 0; // phonetic (ExtRst) data
+    int runs = 0;           // rich-text formatting runs
+    int phoneticBytes = 0;  // phonetic (ExtRst) data
 };
 
 struct Row {

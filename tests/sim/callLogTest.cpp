@@ -6,84 +6,84 @@
 using CallLogging = SimTest;
 
 TEST_F(CallLogging, EveryCallIsWrittenWithItsArguments) {
-  char buffer[255];
-  HWND window = console->handle();
-  char handle[32];
-  snprintf(handle, sizeof handle, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
-  const std::pair<std::function<void()>, std::string> cases[] = {
-      {[] { InitDll(); }, "InitDll"},
-      {[&] { BindWindow(window); }, std::string("BindWindow\t") + handle},
-      {[] { BindWindow(nullptr); }, "BindWindow\t0x0"},
-      {[] { UnBindWindow(); }, "UnBindWindow"},
-      {[] { OffHookCtrl(0); }, "OffHookCtrl\t0"},
-      {[] { HangUpCtrl(0); }, "HangUpCtrl\t0"},
-      {[] { StartDial(0, "0571\"8\\9"); }, "StartDial\t0\t\"0571\\x228\\x5C9\""},
-      {[] { StartDial(0, "\xB2\xE2\xCA\xD4\t\x7F"); }, "StartDial\t0\t\"\\xB2\\xE2\\xCA\\xD4\\x09\\x7F\""},
-      {[] { StartDial(0, ""); }, "StartDial\t0\t\"\""},
-      {[] { setLocalRecord(0, 1); }, "setLocalRecord\t0\t1"},
-      {[] { setTalkRecord(0, 0); }, "setTalkRecord\t0\t0"},
-      {[] { setLeaveRecord(0, 1); }, "setLeaveRecord\t0\t1"},
-      {[] { Bell(0, 0); }, "Bell\t0\t0"},
-      {[] { SetDialTone(0, 1); }, "SetDialTone\t0\t1"},
-      {[] { SetAutoAnswer(0, 1); }, "SetAutoAnswer\t0\t1"},
-      {[] { Hold(0, 1); }, "Hold\t0\t1"},
-      {[] { Mute(0, 0); }, "Mute\t0\t0"},
-      {[] { Flash(0, 3); }, "Flash\t0\t3"},
-      {[] { ZhuanBo(0, 4); }, "ZhuanBo\t0\t4"},
-      {[] { SetFlashTime(7, -1); }, "SetFlashTime\t7\t-1"},
-      {[] { SetOutcode(0, "9"); }, "SetOutcode\t0\t\"9\""},
-      {[] { SetOutcode(0, nullptr); }, "SetOutcode\t0\tNULL"},
-      {[] { QueryPhoneStatus(0); }, "QueryPhoneStatus\t0"},
-      {[] { GetSerialNo(0, nullptr); }, "GetSerialNo\t0\tbuffer"},
-      {[&] { GetSerialNo(0, buffer); }, "GetSerialNo\t0\tbuffer"},
-      {[] { SetSerialNo(0, "\xD0\xF2\xC1\xD0-01"); }, "SetSerialNo\t0\t\"\\xD0\\xF2\\xC1\\xD0-01\""},
-      {[] { StartRecordFile(0, nullptr); }, "StartRecordFile\t0\tNULL"},
-      {[] { StopRecordFile(0); }, "StopRecordFile\t0"},
-  };
-  std::vector<std::string> expected;
-  for (const auto& [call, line] : cases) {
-    call();
-    expected.push_back(line);
-  }
-  EXPECT_EQ(expected, loggedCalls(callLog()));
+    char buffer[255];
+    HWND window = console->handle();
+    char handle[32];
+    snprintf(handle, sizeof handle, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[] { InitDll(); }, "InitDll"},
+        {[&] { BindWindow(window); }, std::string("BindWindow\t") + handle},
+        {[] { BindWindow(nullptr); }, "BindWindow\t0x0"},
+        {[] { UnBindWindow(); }, "UnBindWindow"},
+        {[] { OffHookCtrl(0); }, "OffHookCtrl\t0"},
+        {[] { HangUpCtrl(0); }, "HangUpCtrl\t0"},
+        {[] { StartDial(0, "0571\"8\\9"); }, "StartDial\t0\t\"0571\\x228\\x5C9\""},
+        {[] { StartDial(0, "\xB2\xE2\xCA\xD4\t\x7F"); }, "StartDial\t0\t\"\\xB2\\xE2\\xCA\\xD4\\x09\\x7F\""},
+        {[] { StartDial(0, ""); }, "StartDial\t0\t\"\""},
+        {[] { setLocalRecord(0, 1); }, "setLocalRecord\t0\t1"},
+        {[] { setTalkRecord(0, 0); }, "setTalkRecord\t0\t0"},
+        {[] { setLeaveRecord(0, 1); }, "setLeaveRecord\t0\t1"},
+        {[] { Bell(0, 0); }, "Bell\t0\t0"},
+        {[] { SetDialTone(0, 1); }, "SetDialTone\t0\t1"},
+        {[] { SetAutoAnswer(0, 1); }, "SetAutoAnswer\t0\t1"},
+        {[] { Hold(0, 1); }, "Hold\t0\t1"},
+        {[] { Mute(0, 0); }, "Mute\t0\t0"},
+        {[] { Flash(0, 3); }, "Flash\t0\t3"},
+        {[] { ZhuanBo(0, 4); }, "ZhuanBo\t0\t4"},
+        {[] { SetFlashTime(7, -1); }, "SetFlashTime\t7\t-1"},
+        {[] { SetOutcode(0, "9"); }, "SetOutcode\t0\t\"9\""},
+        {[] { SetOutcode(0, nullptr); }, "SetOutcode\t0\tNULL"},
+        {[] { QueryPhoneStatus(0); }, "QueryPhoneStatus\t0"},
+        {[] { GetSerialNo(0, nullptr); }, "GetSerialNo\t0\tbuffer"},
+        {[&] { GetSerialNo(0, buffer); }, "GetSerialNo\t0\tbuffer"},
+        {[] { SetSerialNo(0, "\xD0\xF2\xC1\xD0-01"); }, "SetSerialNo\t0\t\"\\xD0\\xF2\\xC1\\xD0-01\""},
+        {[] { StartRecordFile(0, nullptr); }, "StartRecordFile\t0\tNULL"},
+        {[] { StopRecordFile(0); }, "StopRecordFile\t0"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [call, line] : cases) {
+        call();
+        expected.push_back(line);
+    }
+    EXPECT_EQ(expected, loggedCalls(callLog()));
 }
 
 TEST_F(CallLogging, FileHoldsTheSameLinesWithComparableMillisecondTimes) {
-  int64_t before = static_cast<int64_t>(std::time(nullptr)) * 1000;
-  Hold(0, 1);
-  Sleep(20);
-  Hold(0, 0);
-  int64_t after = (static_cast<int64_t>(std::time(nullptr)) + 1) * 1000;
+    int64_t before = static_cast<int64_t>(std::time(nullptr)) * 1000;
+    Hold(0, 1);
+    Sleep(20);
+    Hold(0, 0);
+    int64_t after = (static_cast<int64_t>(std::time(nullptr)) + 1) * 1000;
 
-  std::string memory = callLog();
-  std::string file = readFile(stateFolder + L"\\usbdll-sim.log");
-  ASSERT_GE(file.size(), memory.size());
-  EXPECT_EQ(memory, file.substr(file.size() - memory.size()));  // the file also has the set-up's calls
+    std::string memory = callLog();
+    std::string file = readFile(stateFolder + L"\\usbdll-sim.log");
+    ASSERT_GE(file.size(), memory.size());
+    EXPECT_EQ(memory, file.substr(file.size() - memory.size()));  // the file also has the set-up's calls
 
-  std::vector<int64_t> times;
-  std::istringstream lines(memory);
-  for (std::string line; std::getline(lines, line);) times.push_back(std::stoll(line.substr(0, line.find('\t'))));
-  ASSERT_EQ(2u, times.size());
-  EXPECT_LE(before, times[0]);
-  EXPECT_LE(times[0] + 15, times[1]);
-  EXPECT_GE(after, times[1]);
+    std::vector<int64_t> times;
+    std::istringstream lines(memory);
+    for (std::string line; std::getline(lines, line);) times.push_back(std::stoll(line.substr(0, line.find('\t'))));
+    ASSERT_EQ(2u, times.size());
+    EXPECT_LE(before, times[0]);
+    EXPECT_LE(times[0] + 15, times[1]);
+    EXPECT_GE(after, times[1]);
 }
 
 TEST_F(CallLogging, SimulatorControlsAreNotLogged) {
-  SimRing("1");
-  SimKeyDigit('1');
-  SimLiftHandset();
-  SimPressMute();
-  SimState(nullptr, 0);
-  EXPECT_EQ("", callLog());
+    SimRing("1");
+    SimKeyDigit('1');
+    SimLiftHandset();
+    SimPressMute();
+    SimState(nullptr, 0);
+    EXPECT_EQ("", callLog());
 }
 
 TEST_F(CallLogging, CopyIsTruncatedButTellsTheFullLength) {
-  InitDll();
-  char small[5];
-  EXPECT_EQ(static_cast<int32_t>(callLog().size()), SimCallLog(small, sizeof small));
-  EXPECT_EQ(4u, strlen(small));
-  EXPECT_EQ(callLog().substr(0, 4), small);
-  SimClearLog();
-  EXPECT_EQ(0, SimCallLog(small, sizeof small));
+    InitDll();
+    char small[5];
+    EXPECT_EQ(static_cast<int32_t>(callLog().size()), SimCallLog(small, sizeof small));
+    EXPECT_EQ(4u, strlen(small));
+    EXPECT_EQ(callLog().substr(0, 4), small);
+    SimClearLog();
+    EXPECT_EQ(0, SimCallLog(small, sizeof small));
 }

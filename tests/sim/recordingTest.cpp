@@ -10,37 +10,37 @@
 using Recording = SimTest;
 
 TEST_F(Recording, LeavesSilentMp3FramesOfTheRecordedLength) {
-  std::ofstream manifest("recordings.txt", std::ios::binary | std::ios::trunc);
-  for (int ms : {0, 250, 1000, 2600}) {
-    std::string name = "rec-" + std::to_string(ms) + ".mp3";
-    ULONGLONG started = GetTickCount64();
-    ASSERT_EQ(0, StartRecordFile(0, name.c_str()));
-    EXPECT_EQ(std::string("recording=1"), simState().substr(simState().find("recording="), 11));
-    Sleep(ms);
-    ASSERT_EQ(0, StopRecordFile(0));
-    double seconds = (GetTickCount64() - started) / 1000.0;
-    manifest << name << '\t' << seconds << '\n';
+    std::ofstream manifest("recordings.txt", std::ios::binary | std::ios::trunc);
+    for (int ms : {0, 250, 1000, 2600}) {
+        std::string name = "rec-" + std::to_string(ms) + ".mp3";
+        ULONGLONG started = GetTickCount64();
+        ASSERT_EQ(0, StartRecordFile(0, name.c_str()));
+        EXPECT_EQ(std::string("recording=1"), simState().substr(simState().find("recording="), 11));
+        Sleep(ms);
+        ASSERT_EQ(0, StopRecordFile(0));
+        double seconds = (GetTickCount64() - started) / 1000.0;
+        manifest << name << '\t' << seconds << '\n';
 
-    std::string file = readFile(std::wstring(name.begin(), name.end()));
-    ASSERT_GE(file.size(), 144u + 128u);
-    ASSERT_EQ(0u, (file.size() - 128) % 144);
-    double frames = static_cast<double>((file.size() - 128) / 144);
-    EXPECT_NEAR(std::max(1.0, seconds / 0.036), frames, 1.5) << name;  // whole frames, timing slack
-    EXPECT_EQ(std::string("\xFF\xFB\x18\xC0", 4), file.substr(0, 4));
-    EXPECT_EQ("TAG", file.substr(file.size() - 128, 3));
-  }
+        std::string file = readFile(std::wstring(name.begin(), name.end()));
+        ASSERT_GE(file.size(), 144u + 128u);
+        ASSERT_EQ(0u, (file.size() - 128) % 144);
+        double frames = static_cast<double>((file.size() - 128) / 144);
+        EXPECT_NEAR(std::max(1.0, seconds / 0.036), frames, 1.5) << name;  // whole frames, timing slack
+        EXPECT_EQ(std::string("\xFF\xFB\x18\xC0", 4), file.substr(0, 4));
+        EXPECT_EQ("TAG", file.substr(file.size() - 128, 3));
+    }
 }
 
 TEST_F(Recording, StopWithoutStartAndBadNamesFail) {
-  EXPECT_EQ(-1, StopRecordFile(0));
-  EXPECT_EQ(-1, StartRecordFile(0, "no\\such\\folder\\x.mp3"));
-  EXPECT_EQ(-1, StartRecordFile(0, nullptr));
-  EXPECT_NE(std::string::npos, simState().find("recording=0\n"));
+    EXPECT_EQ(-1, StopRecordFile(0));
+    EXPECT_EQ(-1, StartRecordFile(0, "no\\such\\folder\\x.mp3"));
+    EXPECT_EQ(-1, StartRecordFile(0, nullptr));
+    EXPECT_NE(std::string::npos, simState().find("recording=0\n"));
 }
 
 TEST_F(Recording, UnplugEndsTheRecording) {
-  ASSERT_EQ(0, StartRecordFile(0, "unplugged.mp3"));
-  SimUnplug();
-  EXPECT_NE(std::string::npos, simState().find("recording=0\n"));
-  EXPECT_EQ(144u + 128u, readFile(L"unplugged.mp3").size());
+    ASSERT_EQ(0, StartRecordFile(0, "unplugged.mp3"));
+    SimUnplug();
+    EXPECT_NE(std::string::npos, simState().find("recording=0\n"));
+    EXPECT_EQ(144u + 128u, readFile(L"unplugged.mp3").size());
 }

@@ -10,37 +10,36 @@
 #include <vector>
 
 struct Received {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  std::optional<std::string> callerText;  // WM_USER+705 with a non-null lParam
-  bool operator==(const Received&) const = default;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::optional<std::string> callerText;  // WM_USER+705 with a non-null lParam
+    bool operator==(const Received&) const = default;
 };
 
 class RecordingWindow {
- public:
-  RecordingWindow();
-  ~RecordingWindow();
-  RecordingWindow(const RecordingWindow&) = delete;
-  RecordingWindow& operator=(const RecordingWindow&) = delete;
+public:
+    RecordingWindow();
+    ~RecordingWindow();
+    RecordingWindow(const RecordingWindow&) = delete;
+    RecordingWindow& operator=(const RecordingWindow&) = delete;
 
-  HWND handle() const { return window_; }
-  const std::vector<Received>& received() const { return received_; }
-  std::vector<UINT> messages() const;
-  void clear() { received_.clear(); }
+    HWND handle() const { return window_; }
+    const std::vector<Received>& received() const { return received_; }
+    std::vector<UINT> messages() const;
+    void clear() { received_.clear(); }
 
-  // Handles messages for this thread until `count` have been received or the time is up.
-  bool waitForCount(size_t count, int timeoutMs);
+    // Handles messages for this thread until `count` have been received or the time is up.
+    bool waitForCount(size_t count, int timeoutMs);
 
- private:
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  HWND window_ = nullptr;
-  std::vector<Received> received_;
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND window_ = nullptr;
+    std::vector<Received> received_;
 };
 
 inline constexpr UINT Connected = WM_USER + 701, Disconnected = WM_USER + 702, OffHook = WM_USER + 703,
-                      OnHook = WM_USER + 704, Caller = WM_USER + 705, Digit = WM_USER + 707,
-                      MuteReport = WM_USER + 709;
+                      OnHook = WM_USER + 704, Caller = WM_USER + 705, Digit = WM_USER + 707, MuteReport = WM_USER + 709;
 
 // Handles messages of this thread (sent and posted) for a while.
 void pumpFor(int ms);

@@ -27,13 +27,13 @@ std::string readFile(const std::wstring& path);
 std::vector<std::string> loggedCalls(const std::string& log);
 
 class SimTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  // Delivers everything queued to the window, which this thread handles while waiting.
-  void settle() { ASSERT_EQ(0, SimWaitIdle(5000)); }
+    // Delivers everything queued to the window, which this thread handles while waiting.
+    void settle() { ASSERT_EQ(0, SimWaitIdle(5000)); }
 
-  std::wstring stateFolder;
-  std::unique_ptr<RecordingWindow> console;
+    std::wstring stateFolder;
+    std::unique_ptr<RecordingWindow> console;
 };

@@ -76,8 +76,8 @@ TEST_F(CommandTest, MissingHookFunctionIsReported) {
     if (sim::hasExport("OffHookCtrl")) GTEST_SKIP() << "runs against the library without OffHookCtrl";
     click(Button2);
     click(Button20);
-    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{L"message: OffHookCtrl函数没有找到",
-                                                         L"message: OffHookCtrl函数没有找到"}));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<std::wstring>{L"message: OffHookCtrl函数没有找到", L"message: OffHookCtrl函数没有找到"}));
 }
 
 struct DialCase {
@@ -177,7 +177,8 @@ TEST_F(CommandTest, OutsideLineCode) {
     click(Button13);
     form->SetText(Edit3, L"#01");
     click(Button13);
-    EXPECT_EQ(sim::callLines(), (std::vector<std::string>{"SetOutcode 0 NULL", "SetOutcode 0 \"9\"", "SetOutcode 0 \"#01\""}));
+    EXPECT_EQ(sim::callLines(),
+              (std::vector<std::string>{"SetOutcode 0 NULL", "SetOutcode 0 \"9\"", "SetOutcode 0 \"#01\""}));
 }
 
 TEST_F(CommandTest, PhoneStatusQuery) {
@@ -185,7 +186,7 @@ TEST_F(CommandTest, PhoneStatusQuery) {
         int32_t result;
         const wchar_t* label;
     } cases[] = {
-        {2, L"查询话机状态："}, {-1, L"查询话机状态："}, {1, L"当前话机状态：摘机"},
+        {2, L"查询话机状态："},     {-1, L"查询话机状态："},    {1, L"当前话机状态：摘机"},
         {0, L"当前话机状态：挂机"}, {2, L"当前话机状态：挂机"}, {-1, L"当前话机状态：挂机"},
     };
     for (const auto& c : cases) {
@@ -218,7 +219,8 @@ TEST_F(CommandTest, RecordingStartsAndStopsInOrderWithPauses) {
 }
 
 TEST_F(CommandTest, RecordingNamesFollowTheClockAcrossMidnightAndWithinASecond) {
-    for (LocalTime t : {LocalTime{2026, 12, 31, 23, 59, 59}, LocalTime{2027, 1, 1, 0, 0, 0}, LocalTime{2027, 1, 1, 0, 0, 0}}) {
+    for (LocalTime t :
+         {LocalTime{2026, 12, 31, 23, 59, 59}, LocalTime{2027, 1, 1, 0, 0, 0}, LocalTime{2027, 1, 1, 0, 0, 0}}) {
         now = t;
         click(Button14);
         click(Button14);
@@ -226,7 +228,8 @@ TEST_F(CommandTest, RecordingNamesFollowTheClockAcrossMidnightAndWithinASecond) 
     std::vector<std::string> names;
     for (const auto& call : sim::calls())
         if (call.op == "StartRecordFile") names.push_back(call.args[1]);
-    EXPECT_EQ(names, (std::vector<std::string>{"\"20261231235959.mp3\"", "\"20270101000000.mp3\"", "\"20270101000000.mp3\""}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"\"20261231235959.mp3\"", "\"20270101000000.mp3\"", "\"20270101000000.mp3\""}));
     // The channel switch stays as the operator left it while recordings come and go.
     click(Button18);
     sim::clearLog();

@@ -42,7 +42,11 @@ using IntArg = int32_t(__stdcall*)(int32_t);
 
 }  // namespace
 
-void reset() { exported<NoArgs>("SimResetState")(); clearResults(); clearLog(); }
+void reset() {
+    exported<NoArgs>("SimResetState")();
+    clearResults();
+    clearLog();
+}
 void clearLog() { exported<NoArgs>("SimClearLog")(); }
 void ring(const char* caller) { exported<TextArg>("SimRing")(caller); }
 void keyDigit(int32_t lParam) { exported<IntArg>("SimKeyDigit")(lParam); }

@@ -39,7 +39,7 @@ struct LibraryCall {
 
 // The simulated library's own exports, which the console never calls.
 namespace sim {
-void reset();                 // factory state, log cleared
+void reset();  // factory state, log cleared
 void clearLog();
 std::vector<LibraryCall> calls();
 std::vector<std::string> callLines();  // LibraryCall::line() of each call

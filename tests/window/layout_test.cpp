@@ -47,7 +47,9 @@ TEST_F(LayoutTest, EveryControlStandsWhereTheLayoutPutsIt) {
             EXPECT_EQ(r.top, c.y);
         }
         if (c.kind != ControlKind::Label && c.dock == Dock::None) {
-            EXPECT_EQ(r.right - r.left + (c.id == SpinEdit1 ? placeInParent(form->Item(SpinEdit1Buttons)).right - r.right : 0), c.width);
+            EXPECT_EQ(r.right - r.left +
+                          (c.id == SpinEdit1 ? placeInParent(form->Item(SpinEdit1Buttons)).right - r.right : 0),
+                      c.width);
             EXPECT_EQ(r.bottom - r.top, c.height);
         }
         if (c.kind != ControlKind::SpinEdit) {
@@ -90,7 +92,8 @@ TEST_F(LayoutTest, WindowFrameFontsAndColours) {
         EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
         EXPECT_STREQ(font.lfFaceName, L"宋体");
         HDC dc = GetDC(form->Item(label));
-        SendMessageW(form->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(form->Item(label)));
+        SendMessageW(form->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(form->Item(label)));
         EXPECT_EQ(GetTextColor(dc), RGB(0, 128, 128));
         ReleaseDC(form->Item(label), dc);
     }
@@ -110,7 +113,8 @@ TEST_F(LayoutTest, FieldsAtStart) {
     EXPECT_FALSE(GetWindowLongPtrW(form->Item(Edit4), GWL_STYLE) & ES_READONLY);
     EXPECT_EQ(SendMessageW(form->Item(Edit3), EM_GETLIMITTEXT, 0, 0), 3);
     int low = -1, high = -1;
-    SendMessageW(form->Item(SpinEdit1Buttons), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    SendMessageW(form->Item(SpinEdit1Buttons), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                 reinterpret_cast<LPARAM>(&high));
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 5);
     EXPECT_EQ(text(SpinEdit1), L"0");
@@ -154,9 +158,9 @@ TEST_F(LayoutTest, ResizingKeepsTheTopGroupAndTheStatusBarInPlace) {
 
 TEST_F(LayoutTest, TabVisitsTheControlsInTheirKeyboardOrder) {
     const std::vector<ControlId> expected = {
-        Button1, Button2, Button4, Button3, Button5, Button6, Button8, Button9, rb3, Button10, Button11, Button12,
-        rb00, Button13, Edit3, Button14, Button15, Button16, Button17, Button18, Button19, Button20, Edit2, Button7,
-        Edit5, Button21, Memo1, Edit6, ComboBox1, SpinEdit1, Edit4, Button1};
+        Button1,  Button2, Button4,  Button3,  Button5,  Button6,  Button8,   Button9,   rb3,      Button10, Button11,
+        Button12, rb00,    Button13, Edit3,    Button14, Button15, Button16,  Button17,  Button18, Button19, Button20,
+        Edit2,    Button7, Edit5,    Button21, Memo1,    Edit6,    ComboBox1, SpinEdit1, Edit4,    Button1};
     // Within a radio group only the checked button is a stop.
     click(rb3);
     HWND at = form->Item(Button1);

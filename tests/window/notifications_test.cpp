@@ -29,7 +29,8 @@ struct MessageCase {
 
 TEST_F(NotificationTest, NumberFieldFollowsCallerDigitsAndHook) {
     const MessageCase cases[] = {
-        {"caller replaces typed text", L"typed", phone_message::Caller, reinterpret_cast<LPARAM>(caller), L"13800138000"},
+        {"caller replaces typed text", L"typed", phone_message::Caller, reinterpret_cast<LPARAM>(caller),
+         L"13800138000"},
         {"caller lParam 0 empties", L"123", phone_message::Caller, 0, L""},
         {"digit appends", L"138", phone_message::Digit, 0x0035, L"1385"},
         {"digit uses bits 0..15 only", L"138", phone_message::Digit, 0x7FFF0023, L"138#"},
@@ -92,7 +93,7 @@ TEST_F(NotificationTest, ToggleButtonsAndStatusFollowTheReports) {
         {phone_message::MuteState, 1, Button17, TForm1::ToggleOn, L"关闭闭音"},
         {phone_message::MuteState, 2, Button17, TForm1::ToggleOn, L"关闭闭音"},  // not 0 or 1: nothing
         {phone_message::MuteState, 0, Button17, TForm1::ToggleOff, L"开启闭音"},
-        {phone_message::MuteState, 0x0101, Button17, TForm1::ToggleOn, L"关闭闭音"},  // low byte 1
+        {phone_message::MuteState, 0x0101, Button17, TForm1::ToggleOn, L"关闭闭音"},   // low byte 1
         {phone_message::MuteState, 0x0100, Button17, TForm1::ToggleOff, L"开启闭音"},  // low byte 0
     };
     for (const auto& c : cases) {
@@ -115,7 +116,8 @@ TEST_F(NotificationTest, OnlyDevNodesChangedBindsAgainEvenAfterUnbinding) {
     EXPECT_TRUE(sim::callLines().empty());
     EXPECT_EQ(send(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0), 0);
     char handle[32];
-    std::snprintf(handle, sizeof handle, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(form->Handle())));
+    std::snprintf(handle, sizeof handle, "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(form->Handle())));
     EXPECT_EQ(sim::callLines(), std::vector<std::string>{std::string("BindWindow ") + handle});
 }
 

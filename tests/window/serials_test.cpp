@@ -43,7 +43,8 @@ protected:
     }
 
     // What xlrd must find in the workbook afterwards: these serials burned, all else as before.
-    static void expectBurned(const fs::path& workbook, const std::string& fixture, const std::vector<std::string>& serials) {
+    static void expectBurned(const fs::path& workbook, const std::string& fixture,
+                             const std::vector<std::string>& serials) {
         std::ofstream expect(fs::path(workbook).replace_extension(".expect"), std::ios::binary);
         expect << fixture << "\n";
         for (const auto& s : serials) expect << s << "\n";
@@ -111,10 +112,10 @@ TEST_F(SerialTest, ReadingThePhonesSerial) {
 
 struct WriteCase {
     const char* name;
-    const char* fixture;          // nullptr: no workbook picked
-    std::wstring serial;          // typed into Edit2 after the pick
-    int32_t libraryResult;        // what SetSerialNo answers
-    std::vector<std::string> writes;   // texts passed to SetSerialNo, as logged
+    const char* fixture;              // nullptr: no workbook picked
+    std::wstring serial;              // typed into Edit2 after the pick
+    int32_t libraryResult;            // what SetSerialNo answers
+    std::vector<std::string> writes;  // texts passed to SetSerialNo, as logged
     std::vector<std::wstring> boxes;
     std::wstring edit2After;
     std::vector<std::string> burnedAfter;  // serials xlrd must find burned afterwards
@@ -122,13 +123,41 @@ struct WriteCase {
 
 TEST_F(SerialTest, WritingSerials) {
     const WriteCase cases[] = {
-        {"free serial is written, marked, next loaded", "provision.xls", L"20002", 0, {"\"20002\""}, {success}, L"DUP-3", {"20002"}},
+        {"free serial is written, marked, next loaded",
+         "provision.xls",
+         L"20002",
+         0,
+         {"\"20002\""},
+         {success},
+         L"DUP-3",
+         {"20002"}},
         {"burned serial is not written", "provision.xls", L"20001", 0, {}, {burnedMessage}, L"20002", {}},
-        {"serial not in the workbook is written, nothing marked", "provision.xls", L"X-99", 0, {"\"X-99\""}, {success}, L"20002", {}},
+        {"serial not in the workbook is written, nothing marked",
+         "provision.xls",
+         L"X-99",
+         0,
+         {"\"X-99\""},
+         {success},
+         L"20002",
+         {}},
         {"library refuses", "provision.xls", L"20006", -1, {"\"20006\""}, {failure}, L"20006", {}},
-        {"every row of a duplicate is marked", "provision.xls", L"DUP-3", 0, {"\"DUP-3\""}, {success}, L"20002", {"DUP-3"}},
+        {"every row of a duplicate is marked",
+         "provision.xls",
+         L"DUP-3",
+         0,
+         {"\"DUP-3\""},
+         {success},
+         L"20002",
+         {"DUP-3"}},
         {"a quote is just data", "provision.xls", L"Q\"4", 0, {"\"Q\\x224\""}, {success}, L"20002", {"Q\"4"}},
-        {"Chinese serial in the ANSI code page", "provision.xls", L"甲-7", 0, {"\"\\xBC\\xD7-7\""}, {success}, L"20002", {"甲-7"}},
+        {"Chinese serial in the ANSI code page",
+         "provision.xls",
+         L"甲-7",
+         0,
+         {"\"\\xBC\\xD7-7\""},
+         {success},
+         L"20002",
+         {"甲-7"}},
         {"a free serial further down", "five.xls", L"A007", 0, {"\"A007\""}, {success}, L"A005", {"A007"}},
     };
     for (const auto& c : cases) {
@@ -197,7 +226,8 @@ TEST_F(SerialTest, AnUnusableWorkbookStopsTheWrite) {
         dialogs.shown.clear();
         click(Button7);
     }
-    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{L"error: 工作簿“" + locked.wstring() + L"”正被另一个控制台使用，请等它完成后再试."});
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{L"error: 工作簿“" + locked.wstring() +
+                                                       L"”正被另一个控制台使用，请等它完成后再试."});
     expectBurned(locked, "provision.xls", {});
 
     const fs::path notBook = results / "unusable-csv.xls";
@@ -208,7 +238,8 @@ TEST_F(SerialTest, AnUnusableWorkbookStopsTheWrite) {
     dialogs.shown.clear();
     click(Button7);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].rfind(L"error: 工作簿“" + notBook.wstring() + L"”不是 Excel 97-2003", 0), 0u) << utf8(dialogs.shown[0]);
+    EXPECT_EQ(dialogs.shown[0].rfind(L"error: 工作簿“" + notBook.wstring() + L"”不是 Excel 97-2003", 0), 0u)
+        << utf8(dialogs.shown[0]);
     EXPECT_TRUE(serialWrites().empty());
 }
 
@@ -218,19 +249,25 @@ TEST_F(SerialTest, AWorkbookThatCannotTakeTheMarkStopsTheWriteBeforeThePhone) {
         std::function<std::function<void()>(const fs::path&)> hold;  // returns the release
         std::wstring cause;
     } cases[] = {
-        {"read-only", [](const fs::path& p) {
+        {"read-only",
+         [](const fs::path& p) {
              SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
              return std::function<void()>([p] { SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL); });
-         }, L"只读"},
-        {"open in another program", [](const fs::path& p) {
+         },
+         L"只读"},
+        {"open in another program",
+         [](const fs::path& p) {
              // As a spreadsheet program holds it: others may read, nobody else may write.
-             HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+             HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
              return std::function<void()>([h] { CloseHandle(h); });
-         }, L"正被其他程序"},
+         },
+         L"正被其他程序"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path workbook = pick("provision.xls", std::string("cannot-mark-") + (c.cause == L"只读" ? "ro" : "open"));
+        const fs::path workbook =
+            pick("provision.xls", std::string("cannot-mark-") + (c.cause == L"只读" ? "ro" : "open"));
         form->SetText(Edit2, L"20006");
         dialogs.shown.clear();
         sim::clearLog();
@@ -297,8 +334,9 @@ TEST_F(SerialTest, SerialsThatCannotBeSentAreRefused) {
     // Under code page 1252 a Chinese serial cannot be sent; under 936 a Thai one cannot.
     const std::wstring unsendable = GetACP() == 1252 ? L"甲-7" : L"\u0e22-7";
     const fs::path workbook = pick("provision.xls", "refused");
-    for (auto [serial, box] : {std::pair{std::wstring(255, L'9'), L"message: 序列号超过254个字节，未发送到话机。"},
-                               std::pair{unsendable, L"message: 序列号含有当前系统代码页无法表示的字符，未发送到话机。"}}) {
+    for (auto [serial, box] :
+         {std::pair{std::wstring(255, L'9'), L"message: 序列号超过254个字节，未发送到话机。"},
+          std::pair{unsendable, L"message: 序列号含有当前系统代码页无法表示的字符，未发送到话机。"}}) {
         form->SetText(Edit2, serial);
         dialogs.shown.clear();
         click(Button7);
