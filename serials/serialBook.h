@@ -14,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "serialList.h"
+
 namespace serials {
 
 // Every failure of the workbook: a clear text in Chinese that names the file and the cause.
-class WorkbookError : public std::runtime_error {
+class WorkbookError : public SerialListError {
 public:
-    using std::runtime_error::runtime_error;
+    using SerialListError::SerialListError;
 };
 
 // Thrown (a WorkbookError) when the workbook file does not exist at all; the window treats

@@ -1,0 +1,65 @@
+// A serial list: where serial numbers come from and where a written one is marked burned. Two
+// kinds sit behind this: the workbook (a file, the embedded default) and a table in a database.
+// The write protocol (writeSerial.h) knows only this interface and the phone's write.
+//
+// Both kinds judge a serial by all its rows: it is burned when any of its rows is; the first free
+// serial is the first row whose serial has no burned row. Serials travel as values, never as
+// statement text.
+//
+// Portable: no Windows header here. Texts are UTF-8.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace serials {
+
+// Every failure of a serial list: a clear text in Chinese that names the list and the cause.
+class SerialListError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A serial judged over all its rows.
+enum class SerialStatus {
+    Absent,  // no row holds it
+    Free,    // rows hold it, none burned (rows with an empty flag count as not burned)
+    Burned,  // at least one of its rows is burned
+};
+
+// One serial held for writing, from the claim until commit() or the end of the claim. While it
+// is held no other station can claim it. Ending a claim without commit() changes nothing.
+class SerialClaim {
+public:
+    virtual ~SerialClaim() = default;
+    virtual SerialStatus status() const = 0;
+    // Marks every row of the serial burned, for good. Throws SerialListError naming the serial,
+    // the list and the cause; the list is then as it was.
+    virtual void commit() = 0;
+};
+
+class SerialList {
+public:
+    virtual ~SerialList() = default;
+    // The first free serial; nullopt when there is none (not an error). Throws SerialListError.
+    virtual std::optional<std::string> nextFree() = 0;
+    // Holds `serial`, judges it and prepares its mark, so that whatever can be known to stop the
+    // mark stops the write instead. nullptr: there is no list at all (nothing was ever chosen and
+    // there is nothing at the initial place), so the serial can only be written unchecked. Throws
+    // SerialListError when another station holds the serial (never waited for) or the list is
+    // unusable.
+    virtual std::unique_ptr<SerialClaim> claim(std::string_view serial) = 0;
+};
+
+// The phone's side of a write.
+class PhoneWrite {
+public:
+    virtual ~PhoneWrite() = default;
+    // Sends the serial to the phone; true when the phone took it.
+    virtual bool write(std::string_view serial) = 0;
+};
+
+}  // namespace serials

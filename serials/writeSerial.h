@@ -1,0 +1,38 @@
+// Writing one serial into a phone from a serial list: hold the serial, check it, prepare its
+// mark, write it into the phone, mark it, and say what happened. The window turns the outcome into
+// its messages; nothing here shows anything.
+//
+// The promise: a serial the list judges burned is never sent; a serial is sent at most once per
+// call; the mark is prepared before the phone is written, so a list that could not take it stops
+// the write; and a serial in the phone that could not be marked is always reported, with the cause.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "serialList.h"
+
+namespace serials {
+
+enum class WriteOutcome {
+    NotASerial,        // the text cannot be a serial (a NUL, text that is not valid UTF-8): nothing sent
+    Burned,            // the list says it is burned: nothing sent
+    ListUnusable,      // busy elsewhere, or the list cannot be read or marked: nothing sent; `error`
+    PhoneRefused,      // the phone refused it: nothing marked
+    Written,           // in the phone and marked burned
+    WrittenUnmarked,   // in the phone, but the mark failed: `error` names the serial and the cause
+    WrittenUnchecked,  // there is no list at all: in the phone, nothing checked or marked
+};
+
+struct WriteResult {
+    WriteOutcome outcome;
+    std::string error;  // ListUnusable, WrittenUnmarked: the list's failure text
+};
+
+// Whether `text` (UTF-8) can travel as a serial: not empty, valid UTF-8 with no unpaired
+// surrogate, and no NUL. Rows of a list whose serial is not one are no serials.
+bool isSerialText(std::string_view text);
+
+WriteResult writeSerial(SerialList& list, PhoneWrite& phone, std::string_view serial);
+
+}  // namespace serials
