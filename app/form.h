@@ -66,9 +66,6 @@ public:
     void Button8Click();
     void Button7Click();
     void LoadNextSerial();
-    std::optional<std::string> ReadSerialFlag(const std::string& serial);  // nullopt: no row holds it
-    serials::PreparedMark PrepareSerialMark(const std::string& serial);
-    void MarkSerialBurned(serials::PreparedMark& mark);
 
     // Control state, as the handlers read and write it.
     int Tag(ControlId id) const;

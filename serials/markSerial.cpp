@@ -60,6 +60,11 @@ std::size_t PreparedMark::rows() const { return state_->plan->rows(); }
 
 std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
 
+SerialStatus PreparedMark::status() const {
+    if (rows() == 0) return SerialStatus::Absent;
+    return firstFlag() == "1" ? SerialStatus::Burned : SerialStatus::Free;
+}
+
 void PreparedMark::commit() {
     if (!state_->replacement) return;
     const std::string path = state_->path, serial = state_->serial;

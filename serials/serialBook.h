@@ -81,6 +81,8 @@ public:
     std::size_t rows() const;
     // The flag text of the serial's first row (nullopt: no row).
     std::optional<std::string> firstFlag() const;
+    // The serial judged by all its rows.
+    SerialStatus status() const;
     // Replaces the workbook with the marked one; nothing when no flag had to change. Should the
     // workbook have changed on disk since it was prepared (another program saved it), the mark
     // is worked out again on what is there now. Throws WorkbookError (the mark-failure text

@@ -9,10 +9,12 @@
 // only where there is no workbook at all does a serial go to the phone unchecked.
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "../app/form.h"
 #include "../device/libraryText.h"
 #include "../device/usbdll.h"
+#include "writeSerial.h"
 
 void TForm1::Button21Click() {
     dialogs_.openWorkbook(handle_, OpenD_FileName);
@@ -25,23 +27,14 @@ void TForm1::Button21Click() {
 }
 
 void TForm1::LoadNextSerial() {
-    const SheetAnswer next = RunSheetQuery(qrySel, SheetStatement::FirstFreeSerial);
-    if (next.rows > 0) {
-        SetText(Edit2, widen(*next.value));
+    const auto next = qrySel.nextFree();
+    if (next) {
+        SetText(Edit2, widen(*next));
     } else {
         ShowMessage(L"没有有效的序列号。");
         SetText(Edit2, L"");
     }
 }
-
-std::optional<std::string> TForm1::ReadSerialFlag(const std::string& serial) {
-    const SheetAnswer flag = RunSheetQuery(qrySel, SheetStatement::FlagOfSerial, serial);
-    return flag.rows > 0 ? flag.value : std::nullopt;
-}
-
-serials::PreparedMark TForm1::PrepareSerialMark(const std::string& serial) { return qrySel.PrepareMarkBurned(serial); }
-
-void TForm1::MarkSerialBurned(serials::PreparedMark& mark) { mark.commit(); }
 
 void TForm1::Button8Click() {
     const auto buffer = std::make_unique<char[]>(LibraryTextBufferSize);
@@ -50,6 +43,21 @@ void TForm1::Button8Click() {
     else
         SetText(Label8, L"返回序列号失败!-1");
 }
+
+namespace {
+
+// The phone's side of a write: the serial as the library takes it, already converted and
+// checked by the window.
+class LibraryWrite : public serials::PhoneWrite {
+public:
+    explicit LibraryWrite(const LibraryText& text) : text_(text) {}
+    bool write(std::string_view) override { return SetSerialNo(0, text_.c_str()) == 0; }
+
+private:
+    const LibraryText& text_;
+};
+
+}  // namespace
 
 void TForm1::Button7Click() {
     const std::wstring typed = Text(Edit2);
@@ -61,51 +69,26 @@ void TForm1::Button7Click() {
     // A serial the phone would hold cut or mangled must not be marked as burned in full.
     const auto text = LibraryTextOrRefuse(typed, L"序列号");
     if (!text) return;
-    const std::string serial = narrow(typed);
 
-    // The lock is let go before any message box waits for the operator.
-    std::optional<serials::WorkbookLock> lock;
-    std::optional<serials::PreparedMark> mark;
-    bool noWorkbook = false;
-    try {
-        lock.emplace(qrySel.Path());
-        const auto flag = ReadSerialFlag(serial);
-        if (flag && *flag == "1") {
-            lock.reset();
-            ShowMessage(L"该序列号已烧录，系统自动为你获取一个新的序列号。");
-            LoadNextSerial();
-            return;
-        }
-        // A workbook that could not take the mark (read-only, open in another program, a flag
-        // cell that cannot be rewritten) stops the write here, before the phone holds the serial.
-        mark.emplace(PrepareSerialMark(serial));
-    } catch (const serials::WorkbookMissing&) {
-        // Only when no workbook was ever picked and there is none at the initial path does
-        // the serial go to the phone unchecked; a picked workbook that is gone is an error.
-        if (!Text(Edit5).empty()) throw;
-        lock.reset();
-        noWorkbook = true;
-    }
-
-    if (SetSerialNo(0, text->c_str()) != 0) {
-        lock.reset();
-        ShowMessage(L"设置失败!");
+    LibraryWrite phone(*text);
+    const serials::WriteResult result = serials::writeSerial(qrySel, phone, narrow(typed));
+    switch (result.outcome) {
+    case serials::WriteOutcome::NotASerial: ShowMessage(L"序列号含有无法作为序列号的字符，未发送到话机。"); return;
+    case serials::WriteOutcome::Burned:
+        ShowMessage(L"该序列号已烧录，系统自动为你获取一个新的序列号。");
+        LoadNextSerial();
         return;
-    }
-    if (noWorkbook) {
-        ShowMessage(L"设置成功。");
-        return;
-    }
-    try {
-        MarkSerialBurned(*mark);
-    } catch (const serials::WorkbookError&) {
+    case serials::WriteOutcome::ListUnusable: throw std::runtime_error(result.error);
+    case serials::WriteOutcome::PhoneRefused: ShowMessage(L"设置失败!"); return;
+    case serials::WriteOutcome::WrittenUnchecked: ShowMessage(L"设置成功。"); return;
+    case serials::WriteOutcome::WrittenUnmarked:
         // The serial is in the phone: say so, then the general error report names the serial,
-        // the workbook and the cause, so the operator can mark it by hand.
-        lock.reset();
+        // the list and the cause, so the operator can mark it by hand.
         ShowMessage(L"设置成功。");
-        throw;
+        throw std::runtime_error(result.error);
+    case serials::WriteOutcome::Written:
+        ShowMessage(L"设置成功。");
+        LoadNextSerial();
+        return;
     }
-    lock.reset();
-    ShowMessage(L"设置成功。");
-    LoadNextSerial();
 }

@@ -1,18 +1,45 @@
 #include "workbookQuery.h"
 
-const serials::SerialSheet& WorkbookQuery::Open() {
-    open_ = serials::SerialSheet::read(path_);
-    return *open_;
+namespace {
+
+// A serial held in the workbook: the lock and the mark prepared under it.
+class WorkbookClaim : public serials::SerialClaim {
+public:
+    WorkbookClaim(const std::string& path, std::string_view serial)
+        : lock_(path), mark_(serials::prepareMark(path, serial)) {}
+
+    serials::SerialStatus status() const override { return ReadSerialFlag(); }
+    void commit() override { MarkSerialBurned(); }
+
+private:
+    // The serial judged by all its rows, from the read that prepared the mark.
+    serials::SerialStatus ReadSerialFlag() const { return mark_.status(); }
+    void MarkSerialBurned() { mark_.commit(); }
+
+    serials::WorkbookLock lock_;
+    serials::PreparedMark mark_;
+};
+
+}  // namespace
+
+std::optional<std::string> WorkbookQuery::nextFree() {
+    const SheetAnswer next = RunSheetQuery(*this, SheetStatement::FirstFreeSerial);
+    return next.rows > 0 ? next.value : std::nullopt;
 }
 
-serials::PreparedMark WorkbookQuery::PrepareMarkBurned(std::string_view serial) {
-    Close();
-    return serials::prepareMark(path_, serial);
+std::unique_ptr<serials::SerialClaim> WorkbookQuery::claim(std::string_view serial) {
+    try {
+        return std::make_unique<WorkbookClaim>(path_, serial);
+    } catch (const serials::WorkbookMissing&) {
+        // Only the initial path may be missing: a picked workbook that is gone is an error.
+        if (picked_) throw;
+        return nullptr;
+    }
 }
 
 SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement, std::string_view serial) {
     query.Close();
-    const serials::SerialSheet& sheet = query.Open();
+    const serials::SerialSheet sheet = serials::SerialSheet::read(query.Path());
     switch (statement) {
     case SheetStatement::FirstFreeSerial: {
         auto first = sheet.firstFree();

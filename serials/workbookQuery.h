@@ -1,40 +1,46 @@
-// qrySel: the window's connection to the serial-number workbook, and the statements the window
-// runs on it. The engine reads and updates the file itself, so the connection is the workbook's
-// path (UTF-8); until the operator picks one it is the initial path. Every statement reads
-// sheet1 as it is on disk now, and a serial travels as a parameter, never as statement text.
+// qrySel: the window's connection to the serial-number workbook, and the statements run on it.
+// The engine reads and updates the file itself, so the connection is the workbook's path (UTF-8);
+// until the operator picks one it is the initial path. Every statement reads sheet1 as it is on
+// disk now, and a serial travels as a parameter, never as statement text.
+//
+// It is the workbook kind of serial list: the write protocol (writeSerial.h) claims serials
+// through it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "serialBook.h"
+#include "serialList.h"
 
-class WorkbookQuery {
+class WorkbookQuery : public serials::SerialList {
 public:
     static constexpr const char* InitialPath = "e:\\testA.xls";
 
-    void Close() { open_.reset(); }
+    void Close() {}
+    // The workbook the operator picked.
     void SetConnection(std::string path) {
-        Close();
         path_ = std::move(path);
+        picked_ = true;
     }
     const std::string& Path() const { return path_; }
 
-    // A statement that returns rows: sheet1 as it is now, kept until the next Close.
-    const serials::SerialSheet& Open();
-    // A statement that returns none, worked out in full before it runs: marking every row of
-    // `serial` burned. Running it is the PreparedMark's commit().
-    serials::PreparedMark PrepareMarkBurned(std::string_view serial);
+    std::optional<std::string> nextFree() override;
+    // Holds the workbook's lock from the claim to its end, and prepares the mark from the same
+    // read that judges the serial. No workbook at all (none picked and none at the initial path)
+    // is no list: nullptr.
+    std::unique_ptr<serials::SerialClaim> claim(std::string_view serial) override;
 
 private:
     std::string path_ = InitialPath;
-    std::optional<serials::SerialSheet> open_;
+    bool picked_ = false;
 };
 
 // The statements that return rows.
 enum class SheetStatement {
-    FirstFreeSerial,  // the first row whose flag is free: its serial
+    FirstFreeSerial,  // the first free serial
     FlagOfSerial,     // the rows holding the serial: their count, the first one's flag
 };
 

@@ -11,11 +11,12 @@
 #include <string_view>
 
 #include "serialList.h"
+#include "serialText.h"
 
 namespace serials {
 
 enum class WriteOutcome {
-    NotASerial,        // the text cannot be a serial (a NUL, text that is not valid UTF-8): nothing sent
+    NotASerial,        // the text cannot be a serial (isSerialText): nothing sent
     Burned,            // the list says it is burned: nothing sent
     ListUnusable,      // busy elsewhere, or the list cannot be read or marked: nothing sent; `error`
     PhoneRefused,      // the phone refused it: nothing marked
@@ -28,10 +29,6 @@ struct WriteResult {
     WriteOutcome outcome;
     std::string error;  // ListUnusable, WrittenUnmarked: the list's failure text
 };
-
-// Whether `text` (UTF-8) can travel as a serial: not empty, valid UTF-8 with no unpaired
-// surrogate, and no NUL. Rows of a list whose serial is not one are no serials.
-bool isSerialText(std::string_view text);
 
 WriteResult writeSerial(SerialList& list, PhoneWrite& phone, std::string_view serial);
 

@@ -1,0 +1,152 @@
+// Writing a serial from a workbook into a phone, every outcome, on real workbook files: the
+// phone is a stand-in that records what reached it and can refuse, or act on the workbook while
+// it is being written, as another program might.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "serialBook.h"
+#include "testFiles.h"
+#include "workbookQuery.h"
+#include "writeSerial.h"
+#include "xlsBuilder.h"
+
+namespace {
+
+using serials::WriteOutcome;
+
+struct Phone : serials::PhoneWrite {
+    bool accepts = true;
+    std::function<void()> meanwhile;  // done while the phone is being written
+    std::vector<std::string> written;
+    bool write(std::string_view serial) override {
+        written.emplace_back(serial);
+        if (meanwhile) meanwhile();
+        return accepts;
+    }
+};
+
+// S1 free; S2 without a flag cell; S3 burned; S4 free, then burned further down; S5 burned, then
+// free further down; S6 a flag a hair above 1 (free); S7 free.
+std::string workbook() {
+    return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S1"), xlsb::number(1, 1, 0)}},
+                                       {2, {xlsb::label(2, 0, "S2")}},
+                                       {3, {xlsb::label(3, 0, "S3"), xlsb::number(3, 1, 1)}},
+                                       {4, {xlsb::label(4, 0, "S4"), xlsb::number(4, 1, 0)}},
+                                       {5, {xlsb::label(5, 0, "S5"), xlsb::number(5, 1, 1)}},
+                                       {6, {xlsb::label(6, 0, "S4"), xlsb::number(6, 1, 1)}},
+                                       {7, {xlsb::label(7, 0, "S5"), xlsb::number(7, 1, 0)}},
+                                       {8, {xlsb::label(8, 0, "S6"), xlsb::number(8, 1, 1.0000000000000002)}},
+                                       {9, {xlsb::label(9, 0, "S7"), xlsb::number(9, 1, 0)}}}));
+}
+
+TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
+    struct Case {
+        const char* name;
+        std::string serial;
+        WriteOutcome outcome;
+        bool sent;                               // the phone was asked to take it
+        std::optional<std::string> burnedAfter;  // the serial's flag afterwards, when it has a row
+        std::function<void(const std::string& path, Phone& phone, std::optional<serials::WorkbookLock>& lock)> setUp;
+        std::string errorHas = {};
+    };
+    const Case cases[] = {
+        {"free", "S1", WriteOutcome::Written, true, "1", nullptr},
+        {"burned", "S3", WriteOutcome::Burned, false, "1", nullptr},
+        {"free row, then a burned one", "S4", WriteOutcome::Burned, false, "0", nullptr},
+        {"burned row, then a free one", "S5", WriteOutcome::Burned, false, "1", nullptr},
+        {"a flag a hair above 1 is free", "S6", WriteOutcome::Written, true, "1", nullptr},
+        {"not in the workbook", "X9", WriteOutcome::Written, true, std::nullopt, nullptr},
+        {"no flag cell", "S2", WriteOutcome::Written, true, "1", nullptr},
+        {"not a serial", std::string("S1\0X", 4), WriteOutcome::NotASerial, false, std::nullopt, nullptr},
+        {"the phone refuses", "S1", WriteOutcome::PhoneRefused, true, "0",
+         [](const std::string&, Phone& phone, auto&) { phone.accepts = false; }},
+        {"another station holds the workbook", "S1", WriteOutcome::ListUnusable, false, "0",
+         [](const std::string& path, Phone&, auto& lock) { lock.emplace(path); }, "正被另一个控制台使用"},
+        {"not a workbook", "S1", WriteOutcome::ListUnusable, false, std::nullopt,
+         [](const std::string& path, Phone&, auto&) { testfiles::writeFile(path, "not a workbook"); }, "不是"},
+        {"the workbook goes while the phone is written", "S1", WriteOutcome::WrittenUnmarked, true, std::nullopt,
+         [](const std::string& path, Phone& phone, auto&) {
+             phone.meanwhile = [path] { std::filesystem::remove(testfiles::toPath(path)); };
+         },
+         "序列号“S1”未能标记为已烧录"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::TempFolder folder;
+        const std::string path = folder.file("list.xls");
+        testfiles::writeFile(path, workbook());
+        WorkbookQuery list;
+        list.SetConnection(path);
+        Phone phone;
+        std::optional<serials::WorkbookLock> lock;
+        if (c.setUp) c.setUp(path, phone, lock);
+
+        const serials::WriteResult result = serials::writeSerial(list, phone, c.serial);
+        lock.reset();
+
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(phone.written, c.sent ? std::vector<std::string>{c.serial} : std::vector<std::string>{});
+        EXPECT_NE(result.error.find(c.errorHas), std::string::npos) << result.error;
+        if (c.burnedAfter && std::filesystem::exists(testfiles::toPath(path))) {
+            EXPECT_EQ(serials::SerialSheet::read(path).flagOf(c.serial), c.burnedAfter);
+        }
+    }
+}
+
+TEST(WriteSerial, TheNextFreeSerialSkipsEverySerialWithABurnedRow) {
+    testfiles::TempFolder folder;
+    const std::string path = folder.file("list.xls");
+    testfiles::writeFile(path, workbook());
+    WorkbookQuery list;
+    list.SetConnection(path);
+    Phone phone;
+    std::vector<std::string> offered;
+    while (auto next = list.nextFree()) {
+        ASSERT_LT(offered.size(), 10u) << "offered again and again: " << *next;
+        offered.push_back(*next);
+        ASSERT_EQ(serials::writeSerial(list, phone, *next).outcome, WriteOutcome::Written) << *next;
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"S1", "S6", "S7"}));
+    EXPECT_EQ(phone.written, offered);
+}
+
+TEST(WriteSerial, WithNoWorkbookAtAllTheSerialIsWrittenUnchecked) {
+    testfiles::TempFolder folder;
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(testfiles::toPath(folder.file("")));  // the initial path, relative here
+    WorkbookQuery never;                                                // nothing picked, nothing there
+    Phone phone;
+    EXPECT_EQ(serials::writeSerial(never, phone, "S1").outcome, WriteOutcome::WrittenUnchecked);
+    phone.accepts = false;
+    EXPECT_EQ(serials::writeSerial(never, phone, "S1").outcome, WriteOutcome::PhoneRefused);
+    EXPECT_EQ(phone.written.size(), 2u);
+
+    WorkbookQuery picked;  // a picked workbook that is gone is an error, not "no workbook"
+    picked.SetConnection(folder.file("gone.xls"));
+    EXPECT_EQ(serials::writeSerial(picked, phone, "S1").outcome, WriteOutcome::ListUnusable);
+    EXPECT_EQ(phone.written.size(), 2u);
+    std::filesystem::current_path(cwd);
+}
+
+TEST(SerialText, WhatCanTravelAsASerial) {
+    const struct {
+        std::string text;
+        bool serial;
+    } cases[] = {
+        {"SN-0001", true},
+        {"序列号１", true},
+        {"\xF0\x9F\x93\x9E", true},  // a character beyond the basic plane, paired in UTF-16
+        {"", false},
+        {std::string("A\0B", 3), false},
+        {"\xED\xA0\x80", false},  // a lone high surrogate, as some converters leave it
+        {"\xC0\xB1", false},      // an overlong "1"
+        {"\xE5\xBA", false},      // cut in the middle of a character
+    };
+    for (const auto& c : cases) EXPECT_EQ(serials::isSerialText(c.text), c.serial) << c.text;
+}
+
+}  // namespace
