@@ -2,6 +2,7 @@
 
 #include "driver.h"
 #include "serialStore.h"
+#include "writeOrder.h"
 
 namespace sim {
 
@@ -12,7 +13,7 @@ Phone& Phone::instance() {
     // DllMain, under the loader lock, would deadlock.
     static Phone* const phone = [] {
         auto* created = new Phone;
-        created->driverWindow_ = startDriverThread(*created);
+        startDriverThread(*created);
         return created;
     }();
     return *phone;
@@ -23,8 +24,29 @@ Phone::WakeDriver::~WakeDriver() {
     if (phone.idle_) {
         phone.idle_ = false;
         ResetEvent(phone.idleEvent_.get());
-        PostMessageW(phone.driverWindow_, WM_DRIVER_WAKE, 0, 0);
+        if (phone.driverWindow_) PostMessageW(phone.driverWindow_, WM_DRIVER_WAKE, 0, 0);
     }
+}
+
+void Phone::attachDriver(HWND window) {
+    std::lock_guard lock(mutex_);
+    driverWindow_ = window;
+    if (!idle_) PostMessageW(driverWindow_, WM_DRIVER_WAKE, 0, 0);  // a change came first
+}
+
+int32_t Phone::logCall(std::string_view operation, std::initializer_list<LogArg> args) {
+    std::optional<WriteTurn> turn;
+    std::string line;
+    int32_t delay = 0;
+    {
+        // The turn is taken with the line, so the file keeps the order of the log in memory.
+        std::lock_guard lock(mutex_);
+        line = core_.log.record(operation, args);
+        delay = core_.delayOf(operation);
+        turn.emplace(WriteOrder::instance().take());
+    }
+    turn->write([&] { appendToLogFile(line); });
+    return delay;
 }
 
 std::optional<Report> Phone::nextReport() {
@@ -33,10 +55,16 @@ std::optional<Report> Phone::nextReport() {
 }
 
 std::optional<PhoneSnapshot> Phone::takeChange() {
-    std::lock_guard lock(mutex_);
-    if (!changed_) return std::nullopt;
-    changed_ = false;
-    return PhoneSnapshot{core_.state, loadSerial(), core_.ringGeneration()};
+    PhoneSnapshot snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        if (!changed_) return std::nullopt;
+        changed_ = false;
+        snapshot.state = core_.state;
+        snapshot.ringGeneration = core_.ringGeneration();
+    }
+    snapshot.serial = loadSerial();
+    return snapshot;
 }
 
 bool Phone::settleIfIdle() {

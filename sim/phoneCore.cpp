@@ -11,6 +11,12 @@ std::optional<int32_t> PhoneCore::forcedResult(std::string_view operation) const
     return it->second;
 }
 
+std::optional<int32_t> PhoneCore::refusal(std::string_view operation, Needs needs) const {
+    if (std::optional<int32_t> forced = forcedResult(operation)) return forced;
+    if (needs == Needs::Phone && !state.plugged) return -1;
+    return std::nullopt;
+}
+
 void PhoneCore::report(UINT message, LPARAM lParam, std::optional<std::string> callerText) {
     // An unplugged phone and an unbound window hear nothing.
     if (!state.plugged || !bound_ || !window_) return;

@@ -30,6 +30,8 @@ inline constexpr WPARAM DevNodesChanged = 7;  // DBT_DEVNODES_CHANGED
 inline constexpr int AutoAnswerRings = 2;  // automatic answering picks up after this many rings
 inline constexpr int RingsBeforeGivingUp = 6;
 
+enum class Needs { Host, Phone };  // Host: InitDll and the window binding work unplugged
+
 struct Report {
     HWND target;
     UINT message;
@@ -45,6 +47,9 @@ public:
 
     // Results forced by the tests, by operation name.
     std::optional<int32_t> forcedResult(std::string_view operation) const;
+    // What a library operation answers without acting: its forced result, or -1 when it needs
+    // the phone and the phone is unplugged. nullopt: it acts.
+    std::optional<int32_t> refusal(std::string_view operation, Needs needs) const;
     void forceResult(std::string_view operation, int32_t result) { forced_[std::string(operation)] = result; }
     void clearForcedResults() {
         forced_.clear();

@@ -2,6 +2,7 @@
 
 #include "stateFolder.h"
 #include "textEscape.h"
+#include "writeOrder.h"
 
 namespace sim {
 
@@ -22,9 +23,12 @@ std::optional<std::string> loadSerial() {
 }
 
 bool saveSerial(std::string_view serial) {
-    return writeFileAtomically(statePath(), std::string(serialKey) + quoteText(serial) + "\n");
+    std::string line = std::string(serialKey) + quoteText(serial) + "\n";
+    return WriteOrder::instance().take().write([&] { return writeFileAtomically(statePath(), line); });
 }
 
-bool forgetSerial() { return removeFile(statePath()); }
+bool forgetSerial() {
+    return WriteOrder::instance().take().write([] { return removeFile(statePath()); });
+}
 
 }  // namespace sim
