@@ -32,29 +32,9 @@ bool validCode(int32_t code) { return code >= 0 && code < static_cast<int32_t>(s
 
 namespace sim {
 bool isLibraryOperation(std::string_view operation) {
-    constexpr std::string_view names[] = {"InitDll",
-                                          "BindWindow",
-                                          "UnBindWindow",
-                                          "OffHookCtrl",
-                                          "HangUpCtrl",
-                                          "StartDial",
-                                          "setLocalRecord",
-                                          "setTalkRecord",
-                                          "setLeaveRecord",
-                                          "Bell",
-                                          "SetDialTone",
-                                          "SetAutoAnswer",
-                                          "Hold",
-                                          "Mute",
-                                          "Flash",
-                                          "ZhuanBo",
-                                          "SetFlashTime",
-                                          "SetOutcode",
-                                          "QueryPhoneStatus",
-                                          "StartRecordFile",
-                                          "StopRecordFile",
-                                          "GetSerialNo",
-                                          "SetSerialNo"};
+    constexpr std::string_view names[] = {
+#include "libraryOperations.inc"
+    };
     return std::find(std::begin(names), std::end(names), operation) != std::end(names);
 }
 }  // namespace sim
