@@ -1,8 +1,8 @@
 #include "phone.h"
 
 #include "driver.h"
+#include "fileOrder.h"
 #include "serialStore.h"
-#include "writeOrder.h"
 
 namespace sim {
 
@@ -35,7 +35,7 @@ void Phone::attachDriver(HWND window) {
 }
 
 int32_t Phone::logCall(std::string_view operation, std::initializer_list<LogArg> args) {
-    std::optional<WriteTurn> turn;
+    std::optional<FileTurn> turn;
     std::string line;
     int32_t delay = 0;
     {
@@ -43,9 +43,9 @@ int32_t Phone::logCall(std::string_view operation, std::initializer_list<LogArg>
         std::lock_guard lock(mutex_);
         line = core_.log.record(operation, args);
         delay = core_.delayOf(operation);
-        turn.emplace(WriteOrder::instance().take());
+        turn.emplace(FileOrder::instance().take());
     }
-    turn->write([&] { appendToLogFile(line); });
+    turn->run([&] { appendToLogFile(line); });
     return delay;
 }
 

@@ -1,8 +1,8 @@
 #include "serialStore.h"
 
+#include "fileOrder.h"
 #include "stateFolder.h"
 #include "textEscape.h"
-#include "writeOrder.h"
 
 namespace sim {
 
@@ -12,7 +12,7 @@ static constexpr std::string_view serialKey = "serial=";
 static std::wstring statePath() { return stateFilePath(L"usbdll-sim.state"); }
 
 std::optional<std::string> loadSerial() {
-    std::optional<std::string> file = readWholeFile(statePath());
+    std::optional<std::string> file = FileOrder::instance().take().run([] { return readWholeFile(statePath()); });
     if (!file) return std::nullopt;
     std::string_view text = *file;
     size_t at = text.find(serialKey);
@@ -24,11 +24,11 @@ std::optional<std::string> loadSerial() {
 
 bool saveSerial(std::string_view serial) {
     std::string line = std::string(serialKey) + quoteText(serial) + "\n";
-    return WriteOrder::instance().take().write([&] { return writeFileAtomically(statePath(), line); });
+    return FileOrder::instance().take().run([&] { return writeFileAtomically(statePath(), line); });
 }
 
 bool forgetSerial() {
-    return WriteOrder::instance().take().write([] { return removeFile(statePath()); });
+    return FileOrder::instance().take().run([] { return removeFile(statePath()); });
 }
 
 }  // namespace sim

@@ -1,24 +1,24 @@
-#include "writeOrder.h"
+#include "fileOrder.h"
 
 namespace sim {
 
-WriteOrder& WriteOrder::instance() {
+FileOrder& FileOrder::instance() {
     // Never destroyed: the driver thread and callers may still write while the process ends.
-    static WriteOrder* const order = new WriteOrder;
+    static FileOrder* const order = new FileOrder;
     return *order;
 }
 
-WriteTurn WriteOrder::take() {
+FileTurn FileOrder::take() {
     std::lock_guard lock(mutex_);
-    return WriteTurn(*this, taken_++);
+    return FileTurn(*this, taken_++);
 }
 
-void WriteOrder::await(uint64_t turn) {
+void FileOrder::await(uint64_t turn) {
     std::unique_lock lock(mutex_);
     passed_.wait(lock, [&] { return done_ == turn; });
 }
 
-void WriteOrder::pass(uint64_t turn) {
+void FileOrder::pass(uint64_t turn) {
     {
         std::lock_guard lock(mutex_);
         done_ = turn + 1;
@@ -26,7 +26,7 @@ void WriteOrder::pass(uint64_t turn) {
     passed_.notify_all();
 }
 
-WriteTurn::~WriteTurn() {
+FileTurn::~FileTurn() {
     if (!order_) return;
     order_->await(turn_);
     order_->pass(turn_);
