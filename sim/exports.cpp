@@ -143,13 +143,13 @@ int32_t __stdcall QueryPhoneStatus(int32_t zero) {
 }
 
 int32_t __stdcall StartRecordFile(int32_t zero, const char* fileName) {
-    return libraryCall("StartRecordFile", {LogArg::integer(zero), LogArg::text(fileName)}, Needs::Phone,
-                       [&](PhoneCore& core) { return fileName ? core.startRecording(fileName) : -1; });
+    return sim::libraryRecordingCall("StartRecordFile", {LogArg::integer(zero), LogArg::text(fileName)}, Needs::Phone,
+                                     [&](PhoneCore& core) { return fileName ? core.startRecording(fileName) : -1; });
 }
 
 int32_t __stdcall StopRecordFile(int32_t zero) {
-    return libraryCall("StopRecordFile", {LogArg::integer(zero)}, Needs::Phone,
-                       [](PhoneCore& core) { return core.stopRecording(); });
+    return sim::libraryRecordingCall("StopRecordFile", {LogArg::integer(zero)}, Needs::Phone,
+                                     [](PhoneCore& core) { return core.stopRecording(); });
 }
 
 int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {

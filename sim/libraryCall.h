@@ -23,6 +23,14 @@ int32_t libraryCall(std::string_view operation, std::initializer_list<LogArg> ar
     return phone.operate(operation, needs, act);
 }
 
+// An operation that starts or ends a recording: its file is made or written after the lock.
+template <typename Act>
+int32_t libraryRecordingCall(std::string_view operation, std::initializer_list<LogArg> args, Needs needs, Act act) {
+    Phone& phone = Phone::instance();
+    logAndWait(phone, operation, args);
+    return phone.operateRecording(operation, needs, act);
+}
+
 // An operation that only looks at the phone, or works on files: `act(const PhoneState&)` runs
 // outside the lock on a copy of the state, and nothing is shown or woken.
 template <typename Act>

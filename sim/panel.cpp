@@ -135,7 +135,7 @@ void Panel::act(int controlId) {
     } else if (controlId == id::Mute) {
         phone_.change([](PhoneCore& core) { core.setMute(!core.state.mute); });
     } else if (controlId == id::Cable) {
-        phone_.change([](PhoneCore& core) { core.state.plugged ? core.unplug() : core.plug(); });
+        phone_.changeRecording([](PhoneCore& core) { core.state.plugged ? core.unplug() : core.plug(); });
     } else {
         for (char key : KeypadKeys) {
             if (controlId == id::keyId(key)) phone_.change([key](PhoneCore& core) { core.pressKey(key); });

@@ -49,6 +49,20 @@ int32_t Phone::logCall(std::string_view operation, std::initializer_list<LogArg>
     return delay;
 }
 
+void Phone::PendingRecordingFiles::hold(PhoneCore& core) {
+    files = core.takeRecordingFiles();
+    if (!files.empty()) turn.emplace(FileOrder::instance().take());
+}
+
+RecordingFilesDone Phone::finish(PendingRecordingFiles& pending) {
+    if (!pending.turn) return {};
+    RecordingFilesDone done = pending.turn->run([&] { return makeRecordingFiles(pending.files); });
+    if (!done.startedCreated) {
+        change([&](PhoneCore& core) { core.abandonRecording(pending.files.startedRecording); });
+    }
+    return done;
+}
+
 std::optional<Report> Phone::nextReport() {
     std::lock_guard lock(mutex_);
     return core_.takeReport();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "fileOrder.h"
 #include "handles.h"
 #include "phoneCore.h"
 
@@ -46,6 +47,30 @@ public:
         if (std::optional<int32_t> answer = core_.refusal(operation, needs)) return *answer;
         WakeDriver wake{*this};
         return act(core_);
+    }
+
+    // Changes that may start or end a recording: its files are made and written after the lock,
+    // in their turn. operateRecording answers -1 when the call's own recording file fails.
+    template <typename Act>
+    int32_t operateRecording(std::string_view operation, Needs needs, Act&& act) {
+        PendingRecordingFiles pending;
+        int32_t answer = operate(operation, needs, [&](PhoneCore& core) {
+            int32_t acted = act(core);
+            pending.hold(core);
+            return acted;
+        });
+        RecordingFilesDone done = finish(pending);
+        const bool ownFileMade = pending.files.started ? done.startedCreated : done.endedWritten;
+        return ownFileMade ? answer : -1;
+    }
+    template <typename Change>
+    void changeRecording(Change&& change) {
+        PendingRecordingFiles pending;
+        this->change([&](PhoneCore& core) {
+            change(core);
+            pending.hold(core);
+        });
+        finish(pending);
     }
 
     // The simulator's own settings and the log in memory: nothing the panel shows or reports.
@@ -83,6 +108,12 @@ public:
 
 private:
     Phone();
+    struct PendingRecordingFiles {
+        RecordingFiles files;
+        std::optional<FileTurn> turn;
+        void hold(PhoneCore& core);  // under the lock, so the files keep the order of the changes
+    };
+    RecordingFilesDone finish(PendingRecordingFiles& pending);
     struct WakeDriver {
         Phone& phone;
         ~WakeDriver();

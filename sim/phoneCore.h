@@ -15,6 +15,7 @@
 
 #include "callLog.h"
 #include "phoneState.h"
+#include "recordingFiles.h"
 
 namespace sim {
 
@@ -74,8 +75,11 @@ public:
     void pressKey(int32_t codeUnit);
     bool plug();
     bool unplug();
+    // A recording changes only the state here; its files are left for after the lock.
     int32_t startRecording(const char* fileName);
-    int32_t stopRecording();
+    int32_t stopRecording();  // -1 when nothing is being recorded
+    RecordingFiles takeRecordingFiles();
+    void abandonRecording(unsigned recording);  // its file could not be made
     void reset();
 
     // For the driver thread.
@@ -94,6 +98,8 @@ private:
     std::deque<Report> reports_;
     unsigned ringGeneration_ = 0;
     std::chrono::steady_clock::time_point recordingStart_;
+    RecordingFiles recordingFiles_;
+    unsigned recordingNumber_ = 0;
 };
 
 }  // namespace sim

@@ -63,7 +63,9 @@ int32_t __stdcall SimPressMute() {
 }
 
 int32_t __stdcall SimUnplug() {
-    return Phone::instance().change([](PhoneCore& core) { return core.unplug() ? 0 : -1; });
+    bool unplugged = false;
+    Phone::instance().changeRecording([&](PhoneCore& core) { unplugged = core.unplug(); });  // ends a recording
+    return unplugged ? 0 : -1;
 }
 
 int32_t __stdcall SimPlug() {

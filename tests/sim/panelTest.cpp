@@ -179,7 +179,11 @@ TEST_F(Panel, OnlyChangesRedrawIt) {
         {"SimCallLog", [] { callLog(); }},
         {"SimClearLog", [] { SimClearLog(); }},
         {"SimSetDelay", [] { SimSetDelay("Bell", 1); }},
-        {"a forced result", [] { SimSetResult("Hold", 0), Hold(0, 1); }},
+        {"a forced result",
+         [] {
+             SimSetResult("Hold", 0);
+             Hold(0, 1);
+         }},
         {"SimClearResults", [] { SimClearResults(); }},
     };
     for (const auto& [name, call] : unchanging) {
