@@ -29,7 +29,7 @@ static int64_t unixTimeMs() {
     return static_cast<int64_t>((ticks.QuadPart - unixEpochTicks) / 10000);
 }
 
-void CallLog::record(std::string_view operation, std::initializer_list<LogArg> args) {
+std::string CallLog::record(std::string_view operation, std::initializer_list<LogArg> args) {
     std::string line = std::to_string(unixTimeMs());
     line += '\t';
     line += operation;
@@ -39,8 +39,9 @@ void CallLog::record(std::string_view operation, std::initializer_list<LogArg> a
     }
     line += '\n';
     text_ += line;
-    // A log that cannot be written (read-only folder) must not change what the phone answers.
-    appendToFile(stateFilePath(L"usbdll-sim.log"), line);
+    return line;
 }
+
+void appendToLogFile(std::string_view line) { appendToFile(stateFilePath(L"usbdll-sim.log"), line); }
 
 }  // namespace sim

@@ -29,12 +29,17 @@ private:
 
 class CallLog {
 public:
-    void record(std::string_view operation, std::initializer_list<LogArg> args);
+    // Adds the call, stamped now, to the log in memory and answers its line for the log file.
+    std::string record(std::string_view operation, std::initializer_list<LogArg> args);
     const std::string& text() const { return text_; }
     void clear() { text_.clear(); }
 
 private:
     std::string text_;
 };
+
+// Appends a line to usbdll-sim.log; a log that cannot be written (read-only folder) must not
+// change what the phone answers, so a failure is ignored.
+void appendToLogFile(std::string_view line);
 
 }  // namespace sim

@@ -26,7 +26,7 @@ class Driver {
 public:
     explicit Driver(Phone& phone) : phone_(phone) {}
 
-    HWND create() {
+    void create() {
         HINSTANCE instance = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(&startDriverThread), &instance);
@@ -36,8 +36,8 @@ public:
         windowClass.lpszClassName = DriverClass;
         RegisterClassW(&windowClass);
         window_ = CreateWindowExW(0, DriverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+        phone_.attachDriver(window_);
         panel_ = std::make_unique<Panel>(phone_, instance);
-        return window_;
     }
 
 private:
@@ -52,7 +52,7 @@ private:
             return 0;
         }
         if (self && message == WM_TIMER && wParam == RingTimer) {
-            self->phone_.locked([](PhoneCore& core) { core.ringTick(); });
+            self->phone_.change([](PhoneCore& core) { core.ringTick(); });
             return 0;
         }
         return DefWindowProcW(window, message, wParam, lParam);
@@ -94,17 +94,16 @@ private:
 
 }  // namespace
 
-HWND startDriverThread(Phone& phone) {
+void startDriverThread(Phone& phone) {
     UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    HWND window = nullptr;
-    std::thread([&phone, &window, readyEvent = ready.get()] {
+    std::thread([&phone, readyEvent = ready.get()] {
         // The thread runs the DLL's code until the process ends: keep the DLL loaded even when
         // its user calls FreeLibrary.
         HMODULE pinned = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                            reinterpret_cast<LPCWSTR>(&startDriverThread), &pinned);
         Driver driver(phone);
-        window = driver.create();
+        driver.create();
         SetEvent(readyEvent);
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -113,7 +112,6 @@ HWND startDriverThread(Phone& phone) {
         }
     }).detach();
     WaitForSingleObject(ready.get(), INFINITE);
-    return window;
 }
 
 }  // namespace sim

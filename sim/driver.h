@@ -12,7 +12,8 @@ class Phone;
 
 inline constexpr UINT WM_DRIVER_WAKE = WM_APP + 1;
 
-// Starts the thread and returns its message window once it is ready to be woken.
-HWND startDriverThread(Phone& phone);
+// Starts the thread and returns once its message window is attached to the phone (so that a
+// change wakes it) and the panel exists.
+void startDriverThread(Phone& phone);
 
 }  // namespace sim

@@ -8,9 +8,11 @@
 #include "usbdll.h"
 
 using sim::libraryCall;
+using sim::libraryLook;
 using sim::LogArg;
 using sim::Needs;
 using sim::PhoneCore;
+using sim::PhoneState;
 
 namespace {
 
@@ -30,29 +32,9 @@ bool validCode(int32_t code) { return code >= 0 && code < static_cast<int32_t>(s
 
 namespace sim {
 bool isLibraryOperation(std::string_view operation) {
-    constexpr std::string_view names[] = {"InitDll",
-                                          "BindWindow",
-                                          "UnBindWindow",
-                                          "OffHookCtrl",
-                                          "HangUpCtrl",
-                                          "StartDial",
-                                          "setLocalRecord",
-                                          "setTalkRecord",
-                                          "setLeaveRecord",
-                                          "Bell",
-                                          "SetDialTone",
-                                          "SetAutoAnswer",
-                                          "Hold",
-                                          "Mute",
-                                          "Flash",
-                                          "ZhuanBo",
-                                          "SetFlashTime",
-                                          "SetOutcode",
-                                          "QueryPhoneStatus",
-                                          "StartRecordFile",
-                                          "StopRecordFile",
-                                          "GetSerialNo",
-                                          "SetSerialNo"};
+    constexpr std::string_view names[] = {
+#include "libraryOperations.inc"
+    };
     return std::find(std::begin(names), std::end(names), operation) != std::end(names);
 }
 }  // namespace sim
@@ -60,7 +42,7 @@ bool isLibraryOperation(std::string_view operation) {
 extern "C" {
 
 int32_t __stdcall InitDll() {
-    return libraryCall("InitDll", {}, Needs::Host, [](PhoneCore&) { return 0; });
+    return libraryLook("InitDll", {}, Needs::Host, [](const PhoneState&) { return 0; });
 }
 
 int32_t __stdcall BindWindow(HWND window) {
@@ -130,13 +112,13 @@ int32_t __stdcall Mute(int32_t zero, int32_t on) {
 
 // A flash and a transfer act on the line for a moment and leave nothing behind but the log.
 int32_t __stdcall Flash(int32_t zero, int32_t code) {
-    return libraryCall("Flash", {LogArg::integer(zero), LogArg::integer(code)}, Needs::Phone,
-                       [&](PhoneCore&) { return validCode(code) ? 0 : -1; });
+    return libraryLook("Flash", {LogArg::integer(zero), LogArg::integer(code)}, Needs::Phone,
+                       [&](const PhoneState&) { return validCode(code) ? 0 : -1; });
 }
 
 int32_t __stdcall ZhuanBo(int32_t zero, int32_t code) {
-    return libraryCall("ZhuanBo", {LogArg::integer(zero), LogArg::integer(code)}, Needs::Phone,
-                       [&](PhoneCore&) { return validCode(code) ? 0 : -1; });
+    return libraryLook("ZhuanBo", {LogArg::integer(zero), LogArg::integer(code)}, Needs::Phone,
+                       [&](const PhoneState&) { return validCode(code) ? 0 : -1; });
 }
 
 int32_t __stdcall SetFlashTime(int32_t zero, int32_t code) {
@@ -156,22 +138,22 @@ int32_t __stdcall SetOutcode(int32_t zero, const char* code) {
 }
 
 int32_t __stdcall QueryPhoneStatus(int32_t zero) {
-    return libraryCall("QueryPhoneStatus", {LogArg::integer(zero)}, Needs::Phone,
-                       [](PhoneCore& core) { return core.state.offHook ? 1 : 0; });
+    return libraryLook("QueryPhoneStatus", {LogArg::integer(zero)}, Needs::Phone,
+                       [](const PhoneState& state) { return state.offHook ? 1 : 0; });
 }
 
 int32_t __stdcall StartRecordFile(int32_t zero, const char* fileName) {
-    return libraryCall("StartRecordFile", {LogArg::integer(zero), LogArg::text(fileName)}, Needs::Phone,
-                       [&](PhoneCore& core) { return fileName ? core.startRecording(fileName) : -1; });
+    return sim::libraryRecordingCall("StartRecordFile", {LogArg::integer(zero), LogArg::text(fileName)}, Needs::Phone,
+                                     [&](PhoneCore& core) { return fileName ? core.startRecording(fileName) : -1; });
 }
 
 int32_t __stdcall StopRecordFile(int32_t zero) {
-    return libraryCall("StopRecordFile", {LogArg::integer(zero)}, Needs::Phone,
-                       [](PhoneCore& core) { return core.stopRecording(); });
+    return sim::libraryRecordingCall("StopRecordFile", {LogArg::integer(zero)}, Needs::Phone,
+                                     [](PhoneCore& core) { return core.stopRecording(); });
 }
 
 int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {
-    return libraryCall("GetSerialNo", {LogArg::integer(zero), LogArg::buffer()}, Needs::Phone, [&](PhoneCore&) {
+    return libraryLook("GetSerialNo", {LogArg::integer(zero), LogArg::buffer()}, Needs::Phone, [&](const PhoneState&) {
         std::optional<std::string> serial = sim::loadSerial();
         if (!buffer255 || !serial) return -1;
         size_t length = std::min(serial->size(), SerialBufferSize - 1);
@@ -181,12 +163,16 @@ int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {
     });
 }
 
-// A serial number longer than the console's buffer could hold is refused, not cut short.
+// A serial number longer than the console's buffer could hold is refused, not cut short. The
+// phone's memory is a file, written outside the lock; the panel shows it once it is written.
 int32_t __stdcall SetSerialNo(int32_t zero, const char* serial) {
-    return libraryCall("SetSerialNo", {LogArg::integer(zero), LogArg::text(serial)}, Needs::Phone, [&](PhoneCore&) {
-        if (!serial || std::strlen(serial) >= SerialBufferSize) return -1;
-        return sim::saveSerial(serial) ? 0 : -1;
-    });
+    return libraryLook("SetSerialNo", {LogArg::integer(zero), LogArg::text(serial)}, Needs::Phone,
+                       [&](const PhoneState&) {
+                           if (!serial || std::strlen(serial) >= SerialBufferSize) return -1;
+                           if (!sim::saveSerial(serial)) return -1;
+                           sim::Phone::instance().markChanged();
+                           return 0;
+                       });
 }
 
 }  // extern "C"

@@ -1,31 +1,49 @@
-// How every library operation of the simulated usbdll.dll is run: under the phone's lock, it is
-// logged; a result forced by a test is answered instead of acting; an operation that needs the
-// phone answers -1 while it is unplugged; otherwise it acts.
+// How every library operation of the simulated usbdll.dll is run: it is logged; a slow one (made
+// so by a test) waits outside the lock; a result forced by a test is answered instead of acting;
+// an operation that needs the phone answers -1 while it is unplugged; otherwise it acts.
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "phone.h"
 
 namespace sim {
 
-enum class Needs { Host, Phone };  // Host: InitDll and the window binding work unplugged
+inline void logAndWait(Phone& phone, std::string_view operation, std::initializer_list<LogArg> args) {
+    if (int32_t delay = phone.logCall(operation, args); delay > 0) Sleep(static_cast<DWORD>(delay));
+}
 
+// An operation that alters the phone: `act(PhoneCore&)` runs under the lock.
 template <typename Act>
 int32_t libraryCall(std::string_view operation, std::initializer_list<LogArg> args, Needs needs, Act act) {
-    // A slow operation is logged when called and waits outside the lock, as a phone busy with it
-    // would, before it acts.
-    const int32_t delay = Phone::instance().locked([&](PhoneCore& core) {
-        core.log.record(operation, args);
-        return core.delayOf(operation);
+    Phone& phone = Phone::instance();
+    logAndWait(phone, operation, args);
+    return phone.operate(operation, needs, act);
+}
+
+// An operation that starts or ends a recording: its file is made or written after the lock.
+template <typename Act>
+int32_t libraryRecordingCall(std::string_view operation, std::initializer_list<LogArg> args, Needs needs, Act act) {
+    Phone& phone = Phone::instance();
+    logAndWait(phone, operation, args);
+    return phone.operateRecording(operation, needs, act);
+}
+
+// An operation that only looks at the phone, or works on files: `act(const PhoneState&)` runs
+// outside the lock on a copy of the state, and nothing is shown or woken.
+template <typename Act>
+int32_t libraryLook(std::string_view operation, std::initializer_list<LogArg> args, Needs needs, Act act) {
+    Phone& phone = Phone::instance();
+    logAndWait(phone, operation, args);
+    std::optional<int32_t> refused;
+    PhoneState state;
+    phone.read([&](const PhoneCore& core) {
+        refused = core.refusal(operation, needs);
+        if (!refused) state = core.state;
     });
-    if (delay > 0) Sleep(static_cast<DWORD>(delay));
-    return Phone::instance().locked([&](PhoneCore& core) -> int32_t {
-        if (std::optional<int32_t> forced = core.forcedResult(operation)) return *forced;
-        if (needs == Needs::Phone && !core.state.plugged) return -1;
-        return act(core);
-    });
+    return refused ? *refused : act(state);
 }
 
 // The names a test may force results for.

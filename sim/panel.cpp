@@ -129,16 +129,16 @@ void Panel::show(const PhoneSnapshot& snapshot) {
 void Panel::act(int controlId) {
     if (controlId == id::Ring) {
         std::string caller = toAnsi(windowText(GetDlgItem(window_.get(), id::Caller)));
-        phone_.locked([&](PhoneCore& core) { core.ring(caller.empty() ? nullptr : caller.c_str()); });
+        phone_.change([&](PhoneCore& core) { core.ring(caller.empty() ? nullptr : caller.c_str()); });
     } else if (controlId == id::Hook) {
-        phone_.locked([](PhoneCore& core) { core.setHook(!core.state.offHook); });
+        phone_.change([](PhoneCore& core) { core.setHook(!core.state.offHook); });
     } else if (controlId == id::Mute) {
-        phone_.locked([](PhoneCore& core) { core.setMute(!core.state.mute); });
+        phone_.change([](PhoneCore& core) { core.setMute(!core.state.mute); });
     } else if (controlId == id::Cable) {
-        phone_.locked([](PhoneCore& core) { core.state.plugged ? core.unplug() : core.plug(); });
+        phone_.changeRecording([](PhoneCore& core) { core.state.plugged ? core.unplug() : core.plug(); });
     } else {
         for (char key : KeypadKeys) {
-            if (controlId == id::keyId(key)) phone_.locked([key](PhoneCore& core) { core.pressKey(key); });
+            if (controlId == id::keyId(key)) phone_.change([key](PhoneCore& core) { core.pressKey(key); });
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "phone.h"
 
 #include "driver.h"
+#include "fileOrder.h"
 #include "serialStore.h"
 
 namespace sim {
@@ -12,7 +13,7 @@ Phone& Phone::instance() {
     // DllMain, under the loader lock, would deadlock.
     static Phone* const phone = [] {
         auto* created = new Phone;
-        created->driverWindow_ = startDriverThread(*created);
+        startDriverThread(*created);
         return created;
     }();
     return *phone;
@@ -23,8 +24,43 @@ Phone::WakeDriver::~WakeDriver() {
     if (phone.idle_) {
         phone.idle_ = false;
         ResetEvent(phone.idleEvent_.get());
-        PostMessageW(phone.driverWindow_, WM_DRIVER_WAKE, 0, 0);
+        if (phone.driverWindow_) PostMessageW(phone.driverWindow_, WM_DRIVER_WAKE, 0, 0);
     }
+}
+
+void Phone::attachDriver(HWND window) {
+    std::lock_guard lock(mutex_);
+    driverWindow_ = window;
+    if (!idle_) PostMessageW(driverWindow_, WM_DRIVER_WAKE, 0, 0);  // a change came first
+}
+
+int32_t Phone::logCall(std::string_view operation, std::initializer_list<LogArg> args) {
+    std::optional<FileTurn> turn;
+    std::string line;
+    int32_t delay = 0;
+    {
+        // The turn is taken with the line, so the file keeps the order of the log in memory.
+        std::lock_guard lock(mutex_);
+        line = core_.log.record(operation, args);
+        delay = core_.delayOf(operation);
+        turn.emplace(FileOrder::instance().take());
+    }
+    turn->run([&] { appendToLogFile(line); });
+    return delay;
+}
+
+void Phone::PendingRecordingFiles::hold(PhoneCore& core) {
+    files = core.takeRecordingFiles();
+    if (!files.empty()) turn.emplace(FileOrder::instance().take());
+}
+
+RecordingFilesDone Phone::finish(PendingRecordingFiles& pending) {
+    if (!pending.turn) return {};
+    RecordingFilesDone done = pending.turn->run([&] { return makeRecordingFiles(pending.files); });
+    if (!done.startedCreated) {
+        change([&](PhoneCore& core) { core.abandonRecording(pending.files.startedRecording); });
+    }
+    return done;
 }
 
 std::optional<Report> Phone::nextReport() {
@@ -33,10 +69,16 @@ std::optional<Report> Phone::nextReport() {
 }
 
 std::optional<PhoneSnapshot> Phone::takeChange() {
-    std::lock_guard lock(mutex_);
-    if (!changed_) return std::nullopt;
-    changed_ = false;
-    return PhoneSnapshot{core_.state, loadSerial(), core_.ringGeneration()};
+    PhoneSnapshot snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        if (!changed_) return std::nullopt;
+        changed_ = false;
+        snapshot.state = core_.state;
+        snapshot.ringGeneration = core_.ringGeneration();
+    }
+    snapshot.serial = loadSerial();
+    return snapshot;
 }
 
 bool Phone::settleIfIdle() {

@@ -1,7 +1,6 @@
 #include "phoneCore.h"
 
-#include "handles.h"
-#include "silentMp3.h"
+#include <utility>
 
 namespace sim {
 
@@ -9,6 +8,12 @@ std::optional<int32_t> PhoneCore::forcedResult(std::string_view operation) const
     auto it = forced_.find(operation);
     if (it == forced_.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<int32_t> PhoneCore::refusal(std::string_view operation, Needs needs) const {
+    if (std::optional<int32_t> forced = forcedResult(operation)) return forced;
+    if (needs == Needs::Phone && !state.plugged) return -1;
+    return std::nullopt;
 }
 
 void PhoneCore::report(UINT message, LPARAM lParam, std::optional<std::string> callerText) {
@@ -104,13 +109,11 @@ bool PhoneCore::unplug() {
 
 int32_t PhoneCore::startRecording(const char* fileName) {
     if (state.recording) stopRecording();
-    // The name is used as received: a relative name lands in the process's current folder.
-    UniqueFile file(
-        CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return -1;
     state.recording = true;
     state.recordFile = fileName;
     recordingStart_ = std::chrono::steady_clock::now();
+    recordingFiles_.started = fileName;
+    recordingFiles_.startedRecording = ++recordingNumber_;
     return 0;
 }
 
@@ -118,13 +121,14 @@ int32_t PhoneCore::stopRecording() {
     if (!state.recording) return -1;
     state.recording = false;
     auto elapsed = std::chrono::steady_clock::now() - recordingStart_;
-    std::string audio = silentMp3(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    UniqueFile file(CreateFileA(state.recordFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    bool ok = file && WriteFile(file.get(), audio.data(), static_cast<DWORD>(audio.size()), &written, nullptr) &&
-              written == audio.size();
-    return ok ? 0 : -1;
+    recordingFiles_.ended = {state.recordFile, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()};
+    return 0;
+}
+
+RecordingFiles PhoneCore::takeRecordingFiles() { return std::exchange(recordingFiles_, RecordingFiles{}); }
+
+void PhoneCore::abandonRecording(unsigned recording) {
+    if (state.recording && recordingNumber_ == recording) state.recording = false;
 }
 
 void PhoneCore::reset() {

@@ -15,6 +15,7 @@
 
 #include "callLog.h"
 #include "phoneState.h"
+#include "recordingFiles.h"
 
 namespace sim {
 
@@ -29,6 +30,8 @@ inline constexpr WPARAM DevNodesChanged = 7;  // DBT_DEVNODES_CHANGED
 
 inline constexpr int AutoAnswerRings = 2;  // automatic answering picks up after this many rings
 inline constexpr int RingsBeforeGivingUp = 6;
+
+enum class Needs { Host, Phone };  // Host: InitDll and the window binding work unplugged
 
 struct Report {
     HWND target;
@@ -45,6 +48,9 @@ public:
 
     // Results forced by the tests, by operation name.
     std::optional<int32_t> forcedResult(std::string_view operation) const;
+    // What a library operation answers without acting: its forced result, or -1 when it needs
+    // the phone and the phone is unplugged. nullopt: it acts.
+    std::optional<int32_t> refusal(std::string_view operation, Needs needs) const;
     void forceResult(std::string_view operation, int32_t result) { forced_[std::string(operation)] = result; }
     void clearForcedResults() {
         forced_.clear();
@@ -69,8 +75,11 @@ public:
     void pressKey(int32_t codeUnit);
     bool plug();
     bool unplug();
+    // A recording changes only the state here; its files are left for after the lock.
     int32_t startRecording(const char* fileName);
-    int32_t stopRecording();
+    int32_t stopRecording();  // -1 when nothing is being recorded
+    RecordingFiles takeRecordingFiles();
+    void abandonRecording(unsigned recording);  // its file could not be made
     void reset();
 
     // For the driver thread.
@@ -89,6 +98,8 @@ private:
     std::deque<Report> reports_;
     unsigned ringGeneration_ = 0;
     std::chrono::steady_clock::time_point recordingStart_;
+    RecordingFiles recordingFiles_;
+    unsigned recordingNumber_ = 0;
 };
 
 }  // namespace sim

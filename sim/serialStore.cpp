@@ -1,5 +1,6 @@
 #include "serialStore.h"
 
+#include "fileOrder.h"
 #include "stateFolder.h"
 #include "textEscape.h"
 
@@ -11,7 +12,7 @@ static constexpr std::string_view serialKey = "serial=";
 static std::wstring statePath() { return stateFilePath(L"usbdll-sim.state"); }
 
 std::optional<std::string> loadSerial() {
-    std::optional<std::string> file = readWholeFile(statePath());
+    std::optional<std::string> file = FileOrder::instance().take().run([] { return readWholeFile(statePath()); });
     if (!file) return std::nullopt;
     std::string_view text = *file;
     size_t at = text.find(serialKey);
@@ -22,9 +23,12 @@ std::optional<std::string> loadSerial() {
 }
 
 bool saveSerial(std::string_view serial) {
-    return writeFileAtomically(statePath(), std::string(serialKey) + quoteText(serial) + "\n");
+    std::string line = std::string(serialKey) + quoteText(serial) + "\n";
+    return FileOrder::instance().take().run([&] { return writeFileAtomically(statePath(), line); });
 }
 
-bool forgetSerial() { return removeFile(statePath()); }
+bool forgetSerial() {
+    return FileOrder::instance().take().run([] { return removeFile(statePath()); });
+}
 
 }  // namespace sim

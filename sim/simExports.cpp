@@ -20,9 +20,19 @@ int32_t copyOut(const std::string& text, char* buffer, int32_t size) {
     return static_cast<int32_t>(text.size());
 }
 
+// The phone's user and cable: changes that are reported and shown.
 template <typename Act>
 int32_t onPhone(Act act) {
-    return Phone::instance().locked([&](PhoneCore& core) -> int32_t {
+    return Phone::instance().change([&](PhoneCore& core) -> int32_t {
+        act(core);
+        return 0;
+    });
+}
+
+// Forced results, delays and the log: nothing the phone shows.
+template <typename Act>
+int32_t onSettings(Act act) {
+    return Phone::instance().adjust([&](PhoneCore& core) -> int32_t {
         act(core);
         return 0;
     });
@@ -53,47 +63,50 @@ int32_t __stdcall SimPressMute() {
 }
 
 int32_t __stdcall SimUnplug() {
-    return Phone::instance().locked([](PhoneCore& core) { return core.unplug() ? 0 : -1; });
+    bool unplugged = false;
+    Phone::instance().changeRecording([&](PhoneCore& core) { unplugged = core.unplug(); });  // ends a recording
+    return unplugged ? 0 : -1;
 }
 
 int32_t __stdcall SimPlug() {
-    return Phone::instance().locked([](PhoneCore& core) { return core.plug() ? 0 : -1; });
+    return Phone::instance().change([](PhoneCore& core) { return core.plug() ? 0 : -1; });
 }
 
 int32_t __stdcall SimSetResult(const char* operation, int32_t result) {
     if (!operation || !sim::isLibraryOperation(operation)) return -1;
-    return onPhone([&](PhoneCore& core) { core.forceResult(operation, result); });
+    return onSettings([&](PhoneCore& core) { core.forceResult(operation, result); });
 }
 
 int32_t __stdcall SimSetDelay(const char* operation, int32_t ms) {
     if (!operation || !sim::isLibraryOperation(operation) || ms < 0) return -1;
-    return onPhone([&](PhoneCore& core) { core.delay(operation, ms); });
+    return onSettings([&](PhoneCore& core) { core.delay(operation, ms); });
 }
 
 int32_t __stdcall SimClearResults() {
-    return onPhone([](PhoneCore& core) { core.clearForcedResults(); });
+    return onSettings([](PhoneCore& core) { core.clearForcedResults(); });
 }
 
 int32_t __stdcall SimCallLog(char* buffer, int32_t size) {
-    return Phone::instance().locked([&](PhoneCore& core) { return copyOut(core.log.text(), buffer, size); });
+    std::string log = Phone::instance().read([](const PhoneCore& core) { return core.log.text(); });
+    return copyOut(log, buffer, size);
 }
 
 int32_t __stdcall SimClearLog() {
-    return onPhone([](PhoneCore& core) { core.log.clear(); });
+    return onSettings([](PhoneCore& core) { core.log.clear(); });
 }
 
 int32_t __stdcall SimWaitIdle(int32_t timeoutMs) { return Phone::instance().waitIdle(timeoutMs); }
 
 int32_t __stdcall SimState(char* buffer, int32_t size) {
-    return Phone::instance().locked(
-        [&](PhoneCore& core) { return copyOut(sim::describeState(core.state, sim::loadSerial()), buffer, size); });
+    sim::PhoneState state = Phone::instance().read([](const PhoneCore& core) { return core.state; });
+    return copyOut(sim::describeState(state, sim::loadSerial()), buffer, size);
 }
 
 int32_t __stdcall SimResetState() {
-    return Phone::instance().locked([](PhoneCore& core) {
-        core.reset();
-        return sim::forgetSerial() ? 0 : -1;
-    });
+    // The state file goes first, so that the panel, woken by the reset, shows no serial.
+    bool forgotten = sim::forgetSerial();
+    Phone::instance().change([](PhoneCore& core) { core.reset(); });
+    return forgotten ? 0 : -1;
 }
 
 }  // extern "C"

@@ -1,5 +1,7 @@
 // The call log: every library call, its arguments written exactly as received.
 #include <ctime>
+#include <sstream>
+#include <thread>
 
 #include "simFixture.h"
 
@@ -86,4 +88,52 @@ TEST_F(CallLogging, CopyIsTruncatedButTellsTheFullLength) {
     EXPECT_EQ(callLog().substr(0, 4), small);
     SimClearLog();
     EXPECT_EQ(0, SimCallLog(small, sizeof small));
+}
+
+// Calls from many threads at once: every one is logged, the file in the same order as memory,
+// each thread's calls in the order it made them, and the times never go back. Changes, looks
+// and writes of the state file are mixed, as a console's threads and the panel would mix them.
+TEST_F(CallLogging, ConcurrentCallsKeepTheirOrderInMemoryAndFile) {
+    constexpr int Threads = 4, Calls = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < Calls; ++i) {
+                if (i % 10 == 0) {
+                    SetSerialNo(t, std::to_string(i).c_str());
+                } else if (i % 2 == 0) {
+                    Hold(t, i);
+                } else {
+                    Flash(t, i);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    std::string memory = callLog();
+    std::string file = readFile(stateFolder + L"\\usbdll-sim.log");
+    ASSERT_GE(file.size(), memory.size());
+    EXPECT_EQ(memory, file.substr(file.size() - memory.size()));
+
+    std::vector<int> next(Threads, 0);
+    int64_t lastTime = 0;
+    std::istringstream lines(memory);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        std::istringstream fields(line);
+        std::string time, operation, thread, index;
+        std::getline(fields, time, '\t');
+        std::getline(fields, operation, '\t');
+        std::getline(fields, thread, '\t');
+        std::getline(fields, index, '\t');
+        if (index.front() == '"') index = index.substr(1, index.size() - 2);
+        int t = std::stoi(thread);
+        ASSERT_TRUE(t >= 0 && t < Threads) << line;
+        EXPECT_EQ(next[t]++, std::stoi(index)) << line;
+        EXPECT_LE(lastTime, std::stoll(time)) << line;
+        lastTime = std::stoll(time);
+    }
+    EXPECT_EQ(static_cast<size_t>(Threads * Calls), count);
+    settle();
 }

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# The simulated usbdll.dll exports exactly the maker's 23 operations and the simulator's own
-# Sim* controls, undecorated; the variant without OffHookCtrl lacks just that one.
-# Usage: check-exports.sh <objdump> <usbdll.dll> <nohook/usbdll.dll>
+# The simulated usbdll.dll exports exactly the maker's operations (device/usbdll.def, those the
+# console looks up by name included) and the simulator's own Sim* controls (sim/usbdll-sim.def),
+# undecorated; the variant without OffHookCtrl lacks just that one.
+# Usage: check-exports.sh <objdump> <usbdll.dll> <nohook/usbdll.dll> <device .def> <simulator .def>
 set -euo pipefail
-objdump=$1 full=$2 nohook=$3
+objdump=$1 full=$2 nohook=$3 maker_def=$4 sim_def=$5
+names=$(dirname "$0")/../imports/def-names.sh
 
-library=(InitDll BindWindow UnBindWindow OffHookCtrl HangUpCtrl StartDial setLocalRecord setTalkRecord
-  setLeaveRecord Bell SetDialTone SetAutoAnswer Hold Mute Flash ZhuanBo SetFlashTime SetOutcode
-  QueryPhoneStatus StartRecordFile StopRecordFile GetSerialNo SetSerialNo)
-simulator=(SimRing SimKeyDigit SimLiftHandset SimReplaceHandset SimPressMute SimUnplug SimPlug
-  SimSetResult SimSetDelay SimClearResults SimCallLog SimClearLog SimWaitIdle SimState SimResetState)
+mapfile -t library < <("$names" "$maker_def")
+mapfile -t simulator < <("$names" "$sim_def")
 
 exports() {  # the names in the export name table, sorted
   "$objdump" -p "$1" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |

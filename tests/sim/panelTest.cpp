@@ -1,5 +1,8 @@
 // The phone panel: a person's actions reach the console as the driver's reports, and the
 // console's commands show on the panel.
+#include <filesystem>
+#include <fstream>
+
 #include "panelIds.h"
 #include "simFixture.h"
 
@@ -153,4 +156,40 @@ TEST_F(Panel, ChineseSerialShowsInTheAnsiCodePage) {
     if (GetACP() != 936) GTEST_SKIP() << "needs code page 936 (LC_ALL=zh_CN.UTF-8)";
     SetSerialNo(0, "\xD6\xD0\xCE\xC4-7");  // GBK for 中文
     EXPECT_NE(std::wstring::npos, shownState().find(L"serial=\"\u4E2D\u6587-7\""));
+}
+
+// Only a change redraws the panel; a look at the phone, or a call that changes nothing, leaves
+// it as it was. A serial written behind the simulator's back (as by another process) therefore
+// shows with the next change, and not before.
+TEST_F(Panel, OnlyChangesRedrawIt) {
+    ASSERT_EQ(0, SetSerialNo(0, "SHOWN"));
+    ASSERT_NE(std::wstring::npos, shownState().find(L"serial=\"SHOWN\""));
+    {
+        std::ofstream file(std::filesystem::path(stateFolder + L"\\usbdll-sim.state"), std::ios::binary);
+        file << "serial=\"BEHIND\"\n";
+    }
+    char buffer[255];
+    const std::pair<const char*, std::function<void()>> unchanging[] = {
+        {"InitDll", [] { InitDll(); }},
+        {"QueryPhoneStatus", [] { QueryPhoneStatus(0); }},
+        {"GetSerialNo", [&] { GetSerialNo(0, buffer); }},
+        {"Flash", [] { Flash(0, 1); }},
+        {"ZhuanBo", [] { ZhuanBo(0, 2); }},
+        {"SimState", [] { simState(); }},
+        {"SimCallLog", [] { callLog(); }},
+        {"SimClearLog", [] { SimClearLog(); }},
+        {"SimSetDelay", [] { SimSetDelay("Bell", 1); }},
+        {"a forced result",
+         [] {
+             SimSetResult("Hold", 0);
+             Hold(0, 1);
+         }},
+        {"SimClearResults", [] { SimClearResults(); }},
+    };
+    for (const auto& [name, call] : unchanging) {
+        call();
+        EXPECT_NE(std::wstring::npos, shownState().find(L"serial=\"SHOWN\"")) << name;
+    }
+    Hold(0, 1);
+    EXPECT_NE(std::wstring::npos, shownState().find(L"serial=\"BEHIND\""));
 }
