@@ -146,6 +146,8 @@ public:
         if (!ended_) list_.session_->connection.rollback();
     }
 
+    std::size_t rows() const { return rows_; }
+
     SerialStatus status() const override {
         return rows_ == 0 ? SerialStatus::Absent : burned_ ? SerialStatus::Burned : SerialStatus::Free;
     }
@@ -249,6 +251,15 @@ std::optional<std::string> DatabaseList::flagOf(std::string_view serial) {
         first.close();
         s.connection.rollback();
         return flag;
+    });
+}
+
+std::size_t DatabaseList::markFree(std::string_view serial) {
+    return run([&](Session&) -> std::size_t {
+        DatabaseClaim claim(*this, serial);
+        if (claim.status() != SerialStatus::Free) return 0;
+        claim.commit();
+        return claim.rows();
     });
 }
 

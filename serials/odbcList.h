@@ -31,6 +31,9 @@ public:
     // The flag text of the serial's first row in key order; nullopt when no row holds it.
     std::optional<std::string> flagOf(std::string_view serial);
     SheetStats stats();
+    // Marks the serial's rows burned when none of them is, in one transaction; returns the rows
+    // marked: 0 when no row holds it or it is burned already.
+    std::size_t markFree(std::string_view serial);
     // Adds the rows in one transaction, refusing them all when any of their serials is already
     // in the table. Returns the rows added.
     std::size_t importRows(const std::vector<SerialRow>& rows);

@@ -15,6 +15,7 @@
 #include "testDatabase.h"
 #include "testFiles.h"
 #include "writeSerial.h"
+#include "xlsBuilder.h"
 
 namespace {
 
@@ -303,6 +304,66 @@ TEST(DataSourceFile, ReadAsTheAdministratorWritesIt) {
     }
     EXPECT_TRUE(serials::isDataSourceFile("C:\\line\\A.DSN"));
     EXPECT_FALSE(serials::isDataSourceFile("C:\\line\\dsn.xls"));
+}
+
+}  // namespace
+
+namespace {
+
+struct ToolRun {
+    int code;
+    std::string out, err;
+};
+
+ToolRun serialbook(const std::string& args, const testfiles::TempFolder& folder) {
+    const std::string errFile = folder.file("stderr.txt");
+    FILE* pipe = popen((std::string(SERIALBOOK_PATH) + " " + args + " 2>" + errFile).c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WEXITSTATUS(status), out, testfiles::readFile(errFile)};
+}
+
+TEST_F(DatabaseList, SerialbookTakesADataSourceWhereverItTakesAWorkbook) {
+    const std::string book = folder.file("list.xls");
+    testfiles::writeFile(book, xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "W1"), xlsb::number(1, 1, 0)}},
+                                                           {2, {xlsb::label(2, 0, "W2"), xlsb::number(2, 1, 1)}},
+                                                           {3, {xlsb::label(3, 0, "W'3")}},
+                                                           {4, {xlsb::label(4, 0, "S1"), xlsb::number(4, 1, 0)}}})));
+    const std::string empty = table + "_empty";
+    admin.run("CREATE TABLE " + empty + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer)");
+    const std::string into = folder.file("empty.dsn");
+    testfiles::writeFile(into, testdb::dsnText(empty));
+    const struct {
+        std::string args;
+        int code;
+        std::string out, errHas;
+    } cases[] = {
+        {"next " + dsn, 0, "S1\n", ""},
+        {"flag " + dsn + " S4", 0, "0\n", ""},
+        {"flag " + dsn + " S2", 0, "\n", ""},
+        {"flag " + dsn + " X9", 1, "", ""},
+        {"stats " + dsn, 0, "rows: 10\nfree: 6\nburned: 3\nempty: 1\n", ""},
+        {"mark " + dsn + " \"Q'1\"", 0, "1\n", ""},
+        {"mark " + dsn + " S3", 1, "", ""},  // burned already: not marked again
+        {"mark " + dsn + " X9", 1, "", ""},
+        {"import " + book + " " + dsn, 2, "", "中已有工作簿中的 1 个序列号（S1）"},
+        {"import " + book + " " + into, 0, "4\n", ""},
+        {"stats " + into, 0, "rows: 4\nfree: 2\nburned: 1\nempty: 1\n", ""},
+        {"next " + into, 0, "W1\n", ""},
+        {"import " + book + " " + into, 2, "", "中已有工作簿中的 4 个序列号"},
+        {"next " + folder.file("none.dsn"), 2, "", "”不存在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = serialbook(c.args, folder);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(admin.column("SELECT \"序列号\" || ':' || COALESCE(\"标志\"::text, '') FROM " + empty + " ORDER BY id"),
+              (std::vector<std::string>{"W1:0", "W2:1", "W'3:", "S1:0"}));
 }
 
 }  // namespace
