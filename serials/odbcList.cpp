@@ -82,7 +82,7 @@ struct DatabaseList::Session {
     OdbcConnection& connection;
     const SqlDialect& dialect;
     Shape shape;
-    OdbcStatement firstFree, lockSerial, markSerial;
+    OdbcStatement firstFree, takeFirstFree, lockSerial, markSerial;
 
     Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d);
 };
@@ -91,7 +91,13 @@ namespace {
 
 std::unique_ptr<OdbcConnection> connect(const DataSourceFile& source) {
     try {
-        return std::make_unique<OdbcConnection>(source.connectionString(), source.secrets());
+        std::string connection = source.connectionString();
+        const SqlDialect* dialect = dialectForDriver(source.value("driver"));
+        if (dialect) {
+            const std::string_view setting = dialect->driverSettings;
+            if (source.value(setting.substr(0, setting.find('='))).empty()) connection += std::string(setting) + ";";
+        }
+        return std::make_unique<OdbcConnection>(connection, source.secrets());
     } catch (const OdbcFailure& f) {
         throw SerialListError(texts::aboutDataSource(source.path, connectFailure(f, source)));
     }
@@ -99,18 +105,26 @@ std::unique_ptr<OdbcConnection> connect(const DataSourceFile& source) {
 
 }  // namespace
 
+// The first row, in key order, whose flag is free and whose serial has no burned row.
+std::string firstFreeQuery(const Shape& shape, const SqlDialect& dialect) {
+    return "SELECT r." + shape.serial + " FROM " + shape.table + " r WHERE r." + shape.flag + " <> 1 AND r." +
+           shape.serial + " <> '' AND NOT EXISTS (SELECT 1 FROM " + shape.table + " b WHERE b." + shape.serial +
+           " = r." + shape.serial + " AND b." + shape.flag + " = 1" + dialect.perRowSubquery + ") ORDER BY r." +
+           shape.order + dialect.firstRowOnly;
+}
+
 DatabaseList::Session::Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d)
     : source(std::move(file)),
       owned(std::move(c)),
       connection(*owned),
       dialect(d),
       shape(probe(connection, dialect, source.table)),
-      firstFree(connection, "SELECT r." + shape.serial + " FROM " + shape.table + " r WHERE r." + shape.flag +
-                                " <> 1 AND r." + shape.serial + " <> '' AND NOT EXISTS (SELECT 1 FROM " + shape.table +
-                                " b WHERE b." + shape.serial + " = r." + shape.serial + " AND b." + shape.flag +
-                                " = 1) ORDER BY r." + shape.order + dialect.firstRowOnly + dialect.skipLocked),
-      lockSerial(connection, "SELECT " + shape.flag + " FROM " + shape.table + " WHERE " + shape.serial + " = ?" +
-                                 dialect.lockNoWait),
+      firstFree(connection, firstFreeQuery(shape, dialect) + dialect.skipLocked),
+      takeFirstFree(connection, "SELECT " + shape.serial + ", " + shape.flag + " FROM " + shape.table + " WHERE " +
+                                    shape.serial + " = (" + firstFreeQuery(shape, dialect) + dialect.skipLocked + ")" +
+                                    dialect.lockNoWait),
+      lockSerial(connection, "SELECT " + shape.serial + ", " + shape.flag + " FROM " + shape.table + " WHERE " +
+                                 shape.serial + " = ?" + dialect.lockNoWait),
       markSerial(connection, "UPDATE " + shape.table + " SET " + shape.flag + " = 1" +
                                  (shape.hasTime ? ", " + quotedName(kTimeColumn) + " = " + dialect.now : "") +
                                  (shape.hasStation ? ", " + quotedName(kStationColumn) + " = ?" : "") + " WHERE " +
@@ -125,15 +139,20 @@ std::optional<std::string> stationParameter() { return stationName(); }
 // A serial held: its rows locked in the session's open transaction until commit or the end.
 class DatabaseClaim : public SerialClaim {
 public:
+    // Locks the serial's rows: `serial` given, or the first free one when it is empty.
     DatabaseClaim(DatabaseList& list, std::string_view serial) : list_(list), serial_(serial) {
         DatabaseList::Session& s = list_.session();
+        OdbcStatement& lock = serial.empty() ? s.takeFirstFree : s.lockSerial;
         try {
-            s.lockSerial.execute({serial_});
-            while (s.lockSerial.fetch()) {
-                ++rows_;
-                burned_ = burned_ || isBurnedFlag(s.lockSerial.text(1));
+            if (serial.empty())
+                lock.execute();
+            else
+                lock.execute({serial_});
+            while (lock.fetch()) {
+                if (rows_++ == 0) serial_ = lock.text(1).value_or("");
+                burned_ = burned_ || isBurnedFlag(lock.text(2));
             }
-            s.lockSerial.close();
+            lock.close();
         } catch (const OdbcFailure& f) {
             s.connection.rollback();
             if (f.state() == s.dialect.busyState)
@@ -147,6 +166,7 @@ public:
     }
 
     std::size_t rows() const { return rows_; }
+    const std::string& serial() const { return serial_; }
 
     SerialStatus status() const override {
         return rows_ == 0 ? SerialStatus::Absent : burned_ ? SerialStatus::Burned : SerialStatus::Free;
@@ -238,6 +258,18 @@ std::optional<std::string> DatabaseList::nextFree() {
 std::unique_ptr<SerialClaim> DatabaseList::claim(std::string_view serial) {
     return run(
         [&](Session&) -> std::unique_ptr<SerialClaim> { return std::make_unique<DatabaseClaim>(*this, serial); });
+}
+
+std::unique_ptr<SerialClaim> DatabaseList::claimFirstFree(std::string& serial) {
+    return run([&](Session& s) -> std::unique_ptr<SerialClaim> {
+        auto claim = std::make_unique<DatabaseClaim>(*this, "");
+        if (claim->rows() == 0) {
+            s.connection.rollback();
+            return nullptr;
+        }
+        serial = claim->serial();
+        return claim;
+    });
 }
 
 std::optional<std::string> DatabaseList::flagOf(std::string_view serial) {

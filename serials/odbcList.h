@@ -28,6 +28,11 @@ public:
     std::optional<std::string> nextFree() override;
     std::unique_ptr<SerialClaim> claim(std::string_view serial) override;
 
+    // Takes the first free serial and holds it, in one transaction: for stations that write
+    // whatever comes next without offering it first. nullptr when there is none; `serial` is
+    // the one held.
+    std::unique_ptr<SerialClaim> claimFirstFree(std::string& serial);
+
     // The flag text of the serial's first row in key order; nullopt when no row holds it.
     std::optional<std::string> flagOf(std::string_view serial);
     SheetStats stats();

@@ -12,14 +12,24 @@ struct SqlDialect {
     const char* lockNoWait;    // after a SELECT: lock its rows, fail at once if another holds one
     const char* skipLocked;    // after a SELECT: lock its rows, leaving out rows another holds
     const char* firstRowOnly;  // after ORDER BY: one row
+    // Ends a subquery so that it is checked for each candidate row through the index on the
+    // serial, not turned into a join over every burned row of the table.
+    const char* perRowSubquery;
     const char* now;           // the server's current date and time
     const char* lockTable;     // locks a table (%s) against writers until the end of the transaction
     const char* busyState;     // SQLSTATE of a lock that NOWAIT did not get
     const char* noTableState;  // SQLSTATE of an unknown table
+    // Added to the connection string of a driver whose name holds serverName, unless the data
+    // source sets them itself: every failure here ends its transaction, so a driver's own
+    // savepoint before each statement is a round trip for nothing.
+    const char* driverSettings;
 };
 
 // nullptr: a server this program does not know.
 const SqlDialect* dialectFor(std::string_view serverName);
+
+// The driver settings for a driver of this name ("" when none is known).
+const SqlDialect* dialectForDriver(std::string_view driverName);
 
 // name as a quoted identifier; a dotted name is schema and table.
 std::string quotedName(std::string_view name);
