@@ -8,7 +8,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "用法：serialbook next 列表 | flag 列表 序列号 | mark 列表 序列号 | stats 列表 | import 工作簿 数据源\n"
+    "用法：serialbook next 列表 | flag 列表 序列号 | mark 列表 序列号 | stats 列表 | import 工作簿 数据源 | take "
+    "数据源\n"
     "（列表：Excel 97-2003 工作簿 .xls，或 ODBC 文件数据源 .dsn）\n";
 
 bool inDatabase(const std::string& list) { return serials::isDataSourceFile(list); }
@@ -52,6 +53,18 @@ int stats(const std::vector<std::string>& a, std::ostream& out) {
     return 0;
 }
 
+// A database station's whole step: the first free serial taken and marked in one transaction.
+int take(const std::vector<std::string>& a, std::ostream& out) {
+    serials::DatabaseList list(a[1]);
+    std::string serial;
+    const auto claim = list.claimFirstFree(serial);
+    if (!claim) return 1;
+    if (claim->status() != serials::SerialStatus::Free) return 1;
+    claim->commit();
+    out << serial << '\n';
+    return 0;
+}
+
 // A workbook's rows into an empty table, or one holding none of its serials.
 int import(const std::vector<std::string>& a, std::ostream& out) {
     std::vector<serials::SerialRow> rows = serials::SerialSheet::read(a[1]).rows();
@@ -65,8 +78,8 @@ struct Command {
     std::size_t argCount;  // with the command's name
     int (*run)(const std::vector<std::string>&, std::ostream&);
 };
-constexpr Command kCommands[] = {
-    {"next", 2, next}, {"flag", 3, flag}, {"mark", 3, mark}, {"stats", 2, stats}, {"import", 3, import}};
+constexpr Command kCommands[] = {{"next", 2, next},   {"flag", 3, flag},     {"mark", 3, mark},
+                                 {"stats", 2, stats}, {"import", 3, import}, {"take", 2, take}};
 
 }  // namespace
 

@@ -353,6 +353,8 @@ TEST_F(DatabaseList, SerialbookTakesADataSourceWhereverItTakesAWorkbook) {
         {"stats " + into, 0, "rows: 4\nfree: 2\nburned: 1\nempty: 1\n", ""},
         {"next " + into, 0, "W1\n", ""},
         {"import " + book + " " + into, 2, "", "中已有工作簿中的 4 个序列号"},
+        {"take " + into, 0, "W1\n", ""},
+        {"flag " + into + " W1", 0, "1\n", ""},
         {"next " + folder.file("none.dsn"), 2, "", "”不存在"},
     };
     for (const auto& c : cases) {
@@ -363,7 +365,7 @@ TEST_F(DatabaseList, SerialbookTakesADataSourceWhereverItTakesAWorkbook) {
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
     }
     EXPECT_EQ(admin.column("SELECT \"序列号\" || ':' || COALESCE(\"标志\"::text, '') FROM " + empty + " ORDER BY id"),
-              (std::vector<std::string>{"W1:0", "W2:1", "W'3:", "S1:0"}));
+              (std::vector<std::string>{"W1:1", "W2:1", "W'3:", "S1:0"}));
 }
 
 }  // namespace

@@ -89,12 +89,25 @@ TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
         std::string serial;
         std::vector<std::string> flagsAfter;
     } steps[] = {
-        {"the offered serial is written, marked, the next one offered", L"", nullptr, {"\"D2\""}, success, L"D3",
-         "D2", {"1"}},
+        {"the offered serial is written, marked, the next one offered",
+         L"",
+         nullptr,
+         {"\"D2\""},
+         success,
+         L"D3",
+         "D2",
+         {"1"}},
         {"a burned serial is refused", L"D1", nullptr, {}, burnedMessage, L"D3", "D1", {"1"}},
-        {"the phone refuses: nothing marked", L"", [] { sim::setResult("SetSerialNo", -1); }, {"\"D3\""}, failure,
-         L"D3", "D3", {"0"}},
-        {"another station holds the serial", L"",
+        {"the phone refuses: nothing marked",
+         L"",
+         [] { sim::setResult("SetSerialNo", -1); },
+         {"\"D3\""},
+         failure,
+         L"D3",
+         "D3",
+         {"0"}},
+        {"another station holds the serial",
+         L"",
          [&] {
              sim::clearResults();
              otherStation.emplace();
@@ -102,9 +115,12 @@ TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
                                     "SELECT 1 FROM " + table + " WHERE \"序列号\" = 'D3' FOR UPDATE")
                  .execute();
          },
-         {}, L"error: 数据源文件“" + (resultsFolder() / "line.dsn").wstring() +
-                 L"”中的序列号“D3”正被另一个控制台使用，请等它完成后再试.",
-         L"D3", "D3", {"0"}},
+         {},
+         L"error: 数据源文件“" + (resultsFolder() / "line.dsn").wstring() +
+             L"”中的序列号“D3”正被另一个控制台使用，请等它完成后再试.",
+         L"D3",
+         "D3",
+         {"0"}},
         {"a serial with a quote", L"D'4", [&] { otherStation.reset(); }, {"\"D'4\""}, success, L"D3", "D''4", {"1"}},
     };
     for (const auto& s : steps) {
@@ -172,14 +188,16 @@ TEST_F(DatabaseTest, TheServerStoppedWhileThePhoneIsWrittenIsReported) {
     askHost("resume-server", "server-resumed");
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0], success);  // the serial is in the phone
-    EXPECT_EQ(dialogs.shown[1].rfind(L"error: 序列号“D2”已写入话机，但未能标记为已烧录，请在数据库中手动把它的标志改为 1：数据源文件“" +
-                                         path.wstring() + L"”",
-                                     0),
+    EXPECT_EQ(dialogs.shown[1].rfind(
+                  L"error: 序列号“D2”已写入话机，但未能标记为已烧录，请在数据库中手动把它的标志改为 1：数据源文件“" +
+                      path.wstring() + L"”",
+                  0),
               0u)
         << utf8(dialogs.shown[1]);
     EXPECT_EQ(serialWrites(), std::vector<std::string>{"\"D2\""});
     testdb::Admin after;
-    EXPECT_EQ(after.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = 'D2'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(after.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = 'D2'"),
+              std::vector<std::string>{"0"});
     // The window goes on with the server back: the next click connects afresh.
     sim::clearResults();
     form->SetText(Edit2, L"D5");
