@@ -92,10 +92,14 @@ namespace {
 std::unique_ptr<OdbcConnection> connect(const DataSourceFile& source) {
     try {
         std::string connection = source.connectionString();
-        const SqlDialect* dialect = dialectForDriver(source.value("driver"));
-        if (dialect) {
-            const std::string_view setting = dialect->driverSettings;
-            if (source.value(setting.substr(0, setting.find('='))).empty()) connection += std::string(setting) + ";";
+        if (const SqlDialect* dialect = dialectForDriver(source.value("driver"))) {
+            std::string_view settings = dialect->driverSettings;
+            while (!settings.empty()) {
+                const std::string_view setting = settings.substr(0, settings.find(';'));
+                settings.remove_prefix(std::min(settings.size(), setting.size() + 1));
+                if (source.value(setting.substr(0, setting.find('='))).empty())
+                    connection += std::string(setting) + ";";
+            }
         }
         return std::make_unique<OdbcConnection>(connection, source.secrets());
     } catch (const OdbcFailure& f) {

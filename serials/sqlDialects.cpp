@@ -5,7 +5,7 @@ namespace {
 
 constexpr SqlDialect kDialects[] = {
     {"PostgreSQL", " FOR UPDATE NOWAIT", " FOR UPDATE SKIP LOCKED", " LIMIT 1", " OFFSET 0", "CURRENT_TIMESTAMP",
-     "LOCK TABLE %s IN SHARE ROW EXCLUSIVE MODE", "55P03", "42P01", "Protocol=7.4-1"},
+     "LOCK TABLE %s IN SHARE ROW EXCLUSIVE MODE", "55P03", "42P01", "Protocol=7.4-1;CommLog=0;Debug=0"},
 };
 
 }  // namespace

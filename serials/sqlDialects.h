@@ -19,9 +19,10 @@ struct SqlDialect {
     const char* lockTable;     // locks a table (%s) against writers until the end of the transaction
     const char* busyState;     // SQLSTATE of a lock that NOWAIT did not get
     const char* noTableState;  // SQLSTATE of an unknown table
-    // Added to the connection string of a driver whose name holds serverName, unless the data
-    // source sets them itself: every failure here ends its transaction, so a driver's own
-    // savepoint before each statement is a round trip for nothing.
+    // KEY=value;… added to the connection string of a driver whose name holds serverName, each
+    // unless the data source sets it itself: every failure here ends its transaction, so a
+    // driver's own savepoint before each statement is a round trip for nothing; and no driver
+    // log of statements and serials, whatever the system's driver settings say.
     const char* driverSettings;
 };
 
