@@ -12,7 +12,7 @@
 
 #include "../commands/recordingName.h"
 #include "../device/libraryText.h"
-#include "../serials/workbookQuery.h"
+#include "../serials/chosenList.h"
 #include "controlIds.h"
 #include "dialogs.h"
 #include "handles.h"
@@ -107,7 +107,7 @@ private:
     unique_hfont formFont_, labelFont_, label19Font_;
 
     // The two non-visual parts: the workbook query and the file dialog's last file name.
-    WorkbookQuery qrySel;
+    ChosenList qrySel;  // a workbook, or a database table when a .dsn is chosen
     std::wstring OpenD_FileName;
 };
 

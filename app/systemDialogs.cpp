@@ -28,7 +28,8 @@ void SystemDialogs::showError(const std::wstring& text) {
 bool SystemDialogs::openWorkbook(HWND owner, std::wstring& fileName) {
     std::vector<wchar_t> buffer(32768, L'\0');
     fileName.copy(buffer.data(), buffer.size() - 1);
-    static const wchar_t filter[] = L"Excel文件\0*.xls\0";
+    // A production line may keep its serials in a database instead: an ODBC data source file.
+    static const wchar_t filter[] = L"Excel文件\0*.xls\0ODBC 数据源文件\0*.dsn\0";
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;

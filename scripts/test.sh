@@ -9,7 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 . "$root/scripts/display.sh"
 start_virtual_display 1600x1024
+# One throwaway PostgreSQL server for every database test, stopped at the end.
+"$root/scripts/pg-cluster.sh" start "$root/build/pg-tests" >/dev/null
+. "$root/build/pg-tests/env"
 cleanup() {
+  "$root/scripts/pg-cluster.sh" stop "$root/build/pg-tests" || true
   WINEPREFIX=$root/build/wineprefix wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }

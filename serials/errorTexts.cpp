@@ -21,4 +21,42 @@ std::string markFailed(std::string_view serial, std::string_view inner) {
            std::string(inner);
 }
 
+std::string aboutDataSource(std::string_view file, std::string_view cause) {
+    return "数据源文件“" + std::string(file) + "”" + std::string(cause);
+}
+
+std::string driverMissing(std::string_view driver) { return "所指的 ODBC 驱动程序“" + std::string(driver) + "”未安装"; }
+
+std::string cannotConnect(std::string_view cause) { return "所指的数据库无法连接：" + std::string(cause); }
+
+std::string loginRefused(std::string_view cause) {
+    return "所指的数据库拒绝登录，用户名或密码不对：" + std::string(cause);
+}
+
+std::string unsupportedServer(std::string_view server) {
+    return "所指的数据库是 " + std::string(server) + "，不受支持（支持 PostgreSQL）";
+}
+
+std::string noTable(std::string_view table) { return "所指的数据库中没有表“" + std::string(table) + "”"; }
+
+std::string noTableColumn(std::string_view table, std::string_view column) {
+    return "所指的数据库表“" + std::string(table) + "”中没有“" + std::string(column) + "”列";
+}
+
+std::string serialHeld(std::string_view serial) {
+    return "中的序列号“" + std::string(serial) + "”正被另一个控制台使用，请等它完成后再试";
+}
+
+std::string databaseFailed(std::string_view cause) { return "所指的数据库出错：" + std::string(cause); }
+
+std::string databaseMarkFailed(std::string_view serial, std::string_view inner) {
+    return "序列号“" + std::string(serial) + "”已写入话机，但未能标记为已烧录，请在数据库中手动把它的标志改为 1：" +
+           std::string(inner);
+}
+
+std::string alreadyInTable(std::string_view table, std::string_view serials, std::size_t count) {
+    return "所指的数据库表“" + std::string(table) + "”中已有工作簿中的 " + std::to_string(count) + " 个序列号（" +
+           std::string(serials) + "），未导入任何行";
+}
+
 }  // namespace serials::texts

@@ -47,5 +47,25 @@ std::string aboutWorkbook(std::string_view file, std::string_view cause);
 // The mark failure: names the serial, then the inner failure (which names the workbook and the cause).
 std::string markFailed(std::string_view serial, std::string_view inner);
 
+// A table in a database, reached through an ODBC data source file (.dsn). Each text names the
+// file, never what it holds: the connection string carries the password.
+inline constexpr const char* noOdbcSection = "中没有 [ODBC] 节，不是 ODBC 文件数据源";
+inline constexpr const char* noDriver = "中没有 DRIVER= 项，不知道用哪个 ODBC 驱动程序";
+// 数据源文件“file”cause
+std::string aboutDataSource(std::string_view file, std::string_view cause);
+// 所指的 ODBC 驱动程序“driver”未安装
+std::string driverMissing(std::string_view driver);
+std::string cannotConnect(std::string_view cause);
+std::string loginRefused(std::string_view cause);
+std::string unsupportedServer(std::string_view server);
+std::string noTable(std::string_view table);
+std::string noTableColumn(std::string_view table, std::string_view column);
+std::string serialHeld(std::string_view serial);
+std::string databaseFailed(std::string_view cause);
+// The mark failure in a database: names the serial, then the inner failure.
+std::string databaseMarkFailed(std::string_view serial, std::string_view inner);
+// The import refused: serials of the workbook already in the table (the first few of them).
+std::string alreadyInTable(std::string_view table, std::string_view serials, std::size_t count);
+
 }  // namespace texts
 }  // namespace serials

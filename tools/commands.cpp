@@ -1,27 +1,44 @@
 #include "commands.h"
 
+#include "dsnFile.h"
+#include "odbcList.h"
 #include "serialBook.h"
+#include "serialText.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "用法：serialbook next 工作簿 | flag 工作簿 序列号 | mark 工作簿 序列号 | stats 工作簿\n";
+    "用法：serialbook next 列表 | flag 列表 序列号 | mark 列表 序列号 | stats 列表 | import 工作簿 数据源 | take "
+    "数据源\n"
+    "（列表：Excel 97-2003 工作簿 .xls，或 ODBC 文件数据源 .dsn）\n";
+
+bool inDatabase(const std::string& list) { return serials::isDataSourceFile(list); }
 
 int next(const std::vector<std::string>& a, std::ostream& out) {
-    const auto serial = serials::SerialSheet::read(a[1]).firstFree();
+    const auto serial =
+        inDatabase(a[1]) ? serials::DatabaseList(a[1]).nextFree() : serials::SerialSheet::read(a[1]).firstFree();
     if (!serial) return 1;
     out << *serial << '\n';
     return 0;
 }
 
 int flag(const std::vector<std::string>& a, std::ostream& out) {
-    const auto flag = serials::SerialSheet::read(a[1]).flagOf(a[2]);
+    const auto flag =
+        inDatabase(a[1]) ? serials::DatabaseList(a[1]).flagOf(a[2]) : serials::SerialSheet::read(a[1]).flagOf(a[2]);
     if (!flag) return 1;
     out << *flag << '\n';
     return 0;
 }
 
+// In a database a mark is a station's claim: a serial burned already, or held by another
+// station, is not marked again.
 int mark(const std::vector<std::string>& a, std::ostream& out) {
+    if (inDatabase(a[1])) {
+        const std::size_t rows = serials::DatabaseList(a[1]).markFree(a[2]);
+        if (rows == 0) return 1;
+        out << rows << '\n';
+        return 0;
+    }
     const serials::WorkbookLock lock(a[1]);
     const std::size_t rows = serials::markSerialBurned(a[1], a[2]);
     if (rows == 0) return 1;
@@ -30,8 +47,29 @@ int mark(const std::vector<std::string>& a, std::ostream& out) {
 }
 
 int stats(const std::vector<std::string>& a, std::ostream& out) {
-    const serials::SheetStats s = serials::SerialSheet::read(a[1]).stats();
+    const serials::SheetStats s =
+        inDatabase(a[1]) ? serials::DatabaseList(a[1]).stats() : serials::SerialSheet::read(a[1]).stats();
     out << "rows: " << s.rows << "\nfree: " << s.free << "\nburned: " << s.burned << "\nempty: " << s.empty << '\n';
+    return 0;
+}
+
+// A database station's whole step: the first free serial taken and marked in one transaction.
+int take(const std::vector<std::string>& a, std::ostream& out) {
+    serials::DatabaseList list(a[1]);
+    std::string serial;
+    const auto claim = list.claimFirstFree(serial);
+    if (!claim) return 1;
+    if (claim->status() != serials::SerialStatus::Free) return 1;
+    claim->commit();
+    out << serial << '\n';
+    return 0;
+}
+
+// A workbook's rows into an empty table, or one holding none of its serials.
+int import(const std::vector<std::string>& a, std::ostream& out) {
+    std::vector<serials::SerialRow> rows = serials::SerialSheet::read(a[1]).rows();
+    std::erase_if(rows, [](const serials::SerialRow& r) { return !serials::isSerialText(r.serial); });
+    out << serials::DatabaseList(a[2]).importRows(rows) << '\n';
     return 0;
 }
 
@@ -40,7 +78,8 @@ struct Command {
     std::size_t argCount;  // with the command's name
     int (*run)(const std::vector<std::string>&, std::ostream&);
 };
-constexpr Command kCommands[] = {{"next", 2, next}, {"flag", 3, flag}, {"mark", 3, mark}, {"stats", 2, stats}};
+constexpr Command kCommands[] = {{"next", 2, next},   {"flag", 3, flag},     {"mark", 3, mark},
+                                 {"stats", 2, stats}, {"import", 3, import}, {"take", 2, take}};
 
 }  // namespace
 
@@ -50,7 +89,7 @@ int runSerialbook(const std::vector<std::string>& args, std::ostream& out, std::
         if (args.size() != c.argCount) break;
         try {
             return c.run(args, out);
-        } catch (const serials::WorkbookError& e) {
+        } catch (const serials::SerialListError& e) {
             err << e.what() << '\n';
             return 2;
         } catch (const std::exception& e) {

@@ -25,8 +25,9 @@ for name in $("$names" "$def" by-name); do
     exit 1
   fi
 done
-# Linked statically: besides the phone's library only DLLs that every Windows has.
-others=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | grep -v -x -E 'usbdll\.dll|kernel32\.dll|user32\.dll|gdi32\.dll|comctl32\.dll|comdlg32\.dll|ole32\.dll|msvcrt\.dll|shell32\.dll|advapi32\.dll' || true)
+# Linked statically: besides the phone's library only DLLs that every Windows has (odbc32.dll,
+# the driver manager, for serial lists in a database).
+others=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print tolower($3) }' | grep -v -x -E 'usbdll\.dll|kernel32\.dll|user32\.dll|gdi32\.dll|comctl32\.dll|comdlg32\.dll|ole32\.dll|msvcrt\.dll|shell32\.dll|advapi32\.dll|odbc32\.dll' || true)
 if [ -n "$others" ]; then
   echo "imports DLLs that would have to travel with it: $others"
   exit 1

@@ -1,0 +1,371 @@
+// A serial list in a database table, through the same write protocol as the workbook: every
+// outcome, the locks between stations, a station killed mid-write and a server gone while the
+// phone is written. Runs against a real PostgreSQL server (scripts/with-database.sh).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "dsnFile.h"
+#include "odbcList.h"
+#include "testDatabase.h"
+#include "testFiles.h"
+#include "writeSerial.h"
+#include "xlsBuilder.h"
+
+namespace {
+
+using serials::WriteOutcome;
+
+struct Phone : serials::PhoneWrite {
+    bool accepts = true;
+    std::function<void()> meanwhile;  // done while the phone is being written: a slow phone
+    std::vector<std::string> written;
+    bool write(std::string_view serial) override {
+        written.emplace_back(serial);
+        if (meanwhile) meanwhile();
+        return accepts;
+    }
+};
+
+const std::string kSqlLooking = "x'); DELETE FROM sheet1; --";
+
+// The workbook test's rows as a table, plus serials that would break spliced SQL. S1 free; S2 no
+// flag; S3 burned; S4 free, then burned further down; S5 burned, then free; S7 free.
+void fillTable(testdb::Admin& admin, const std::string& table, bool auditColumns = false) {
+    admin.run("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer" +
+              (auditColumns ? ", \"烧录时间\" timestamp, \"工位\" text" : "") + ")");
+    admin.run("INSERT INTO " + table +
+              " (\"序列号\", \"标志\") VALUES ('S1', 0), ('S2', NULL), ('S3', 1), ('S4', 0), ('S5', 1), ('S4', 1), "
+              "('S5', 0), ('S7', 0), ('Q''1', 0), ('x''); DELETE FROM sheet1; --', 0)");
+}
+
+class DatabaseList : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string schema = freshSchema(admin, name);
+        table = schema + ".sheet1";
+        fillTable(admin, table, true);
+        dsn = folder.file("line.dsn");
+        testfiles::writeFile(dsn, testdb::dsnText(table));
+    }
+    std::vector<std::string> flags(const std::string& serial) {
+        std::string quoted;
+        for (char c : serial) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        return admin.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = '" + quoted + "' ORDER BY id");
+    }
+
+    testdb::Admin admin;
+    testfiles::TempFolder folder;
+    std::string table, dsn;
+};
+
+TEST_F(DatabaseList, EveryOutcomeOnATable) {
+    struct Case {
+        const char* name;
+        std::string serial;
+        WriteOutcome outcome;
+        bool sent;
+        std::vector<std::string> flagsAfter;
+        std::function<void(DatabaseList&, Phone&, std::optional<testdb::Admin>& holder)> setUp;
+        std::string errorHas = {};
+    };
+    const Case cases[] = {
+        {"free", "S1", WriteOutcome::Written, true, {"1"}, nullptr},
+        {"burned", "S3", WriteOutcome::Burned, false, {"1"}, nullptr},
+        {"free row, then a burned one", "S4", WriteOutcome::Burned, false, {"0", "1"}, nullptr},
+        {"burned row, then a free one", "S5", WriteOutcome::Burned, false, {"1", "0"}, nullptr},
+        {"not in the table", "X9", WriteOutcome::Written, true, {}, nullptr},
+        {"no flag", "S2", WriteOutcome::Written, true, {"1"}, nullptr},
+        {"a quote", "Q'1", WriteOutcome::Written, true, {"1"}, nullptr},
+        {"SQL-looking text", kSqlLooking, WriteOutcome::Written, true, {"1"}, nullptr},
+        {"not a serial", std::string("S1\0X", 4), WriteOutcome::NotASerial, false, {}, nullptr},
+        {"the phone refuses: rolled back",
+         "S7",
+         WriteOutcome::PhoneRefused,
+         true,
+         {"0"},
+         [](DatabaseList&, Phone& phone, auto&) { phone.accepts = false; }},
+        {"another station holds the serial",
+         "S7",
+         WriteOutcome::ListUnusable,
+         false,
+         {"0"},
+         [](DatabaseList& t, Phone&, auto& holder) {
+             holder.emplace();
+             serials::OdbcStatement(holder->connection(),
+                                    "SELECT 1 FROM " + t.table + " WHERE \"序列号\" = 'S7' FOR UPDATE")
+                 .execute();
+         },
+         "中的序列号“S7”正被另一个控制台使用"},
+        {"the connection is cut while the phone is written",
+         "S7",
+         WriteOutcome::WrittenUnmarked,
+         true,
+         {"0"},
+         [](DatabaseList& t, Phone& phone, auto&) {
+             phone.meanwhile = [&t] {
+                 t.admin.run(
+                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+                     "AND datname = current_database() AND application_name NOT LIKE 'pg_%'");
+             };
+         },
+         "序列号“S7”已写入话机，但未能标记为已烧录"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        serials::DatabaseList list(dsn);
+        Phone phone;
+        std::optional<testdb::Admin> holder;
+        if (c.setUp) c.setUp(*this, phone, holder);
+
+        const serials::WriteResult result = serials::writeSerial(list, phone, c.serial);
+        holder.reset();
+
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(phone.written, c.sent ? std::vector<std::string>{c.serial} : std::vector<std::string>{});
+        EXPECT_NE(result.error.find(c.errorHas), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.find(testdb::env("BRASKLET_PG_PASSWORD")), std::string::npos) << result.error;
+        if (c.serial.find('\0') == std::string::npos) {
+            EXPECT_EQ(flags(c.serial), c.flagsAfter);
+        }
+        EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table), std::vector<std::string>{"10"});
+    }
+}
+
+TEST_F(DatabaseList, AMarkFillsTheAuditColumns) {
+    serials::DatabaseList list(dsn);
+    Phone phone;
+    ASSERT_EQ(serials::writeSerial(list, phone, "S1").outcome, WriteOutcome::Written);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(admin.column("SELECT \"工位\" FROM " + table + " WHERE \"序列号\" = 'S1'"),
+              std::vector<std::string>{host});
+    EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table + " WHERE \"烧录时间\" > now() - interval '1 minute'"),
+              std::vector<std::string>{"1"});
+}
+
+TEST_F(DatabaseList, TheNextFreeSerialGoesInKeyOrderSkippingEverySerialWithABurnedRow) {
+    serials::DatabaseList list(dsn);
+    Phone phone;
+    std::vector<std::string> offered;
+    while (auto next = list.nextFree()) {
+        ASSERT_LT(offered.size(), 10u) << "offered again and again: " << *next;
+        offered.push_back(*next);
+        ASSERT_EQ(serials::writeSerial(list, phone, *next).outcome, WriteOutcome::Written) << *next;
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"S1", "S7", "Q'1", kSqlLooking}));
+    EXPECT_EQ(phone.written, offered);
+}
+
+TEST_F(DatabaseList, KeyOrderIsThePrimaryKeyElseIdElseTheSerial) {
+    const struct {
+        const char* columns;
+        bool keyed;
+        const char* expected;
+    } cases[] = {
+        {"k integer PRIMARY KEY, \"序列号\" text, \"标志\" integer", true, "B"},
+        {"\"ID\" integer, \"序列号\" text, \"标志\" integer", true, "B"},
+        {"\"序列号\" text, \"标志\" integer", false, "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        admin.run("DROP TABLE " + table);
+        admin.run("CREATE TABLE " + table + " (" + c.columns + ")");
+        // B comes first in key order, A in the serial's order.
+        admin.run("INSERT INTO " + table +
+                  (c.keyed ? " VALUES (2, 'A', 0), (1, 'B', 0)" : " VALUES ('B', 0), ('A', 0)"));
+        EXPECT_EQ(serials::DatabaseList(dsn).nextFree(), c.expected);
+    }
+}
+
+TEST_F(DatabaseList, ParallelStationsAreOfferedDifferentSerials) {
+    serials::DatabaseList first(dsn), second(dsn);
+    ASSERT_EQ(first.nextFree(), "S1");
+    const auto held = first.claim("S1");  // the first station is writing S1
+    EXPECT_EQ(second.nextFree(), "S7");
+    // The other station's offer held nothing: the first can still take S7 itself.
+    EXPECT_EQ(second.nextFree(), "S7");
+}
+
+TEST_F(DatabaseList, AStationKilledMidWriteLeavesTheTableAsItWasAndTheSerialFree) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        serials::DatabaseList list(dsn);
+        Phone phone;
+        phone.meanwhile = [&] {
+            (void)!write(ready[1], "x", 1);
+            pause();  // killed here, with the serial's rows locked and the phone written
+        };
+        serials::writeSerial(list, phone, "S1");
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    serials::DatabaseList other(dsn);
+    Phone phone;
+    EXPECT_EQ(serials::writeSerial(other, phone, "S1").outcome, WriteOutcome::ListUnusable);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(flags("S1"), std::vector<std::string>{"0"});
+    // The server notices the dead connection at once on a local socket; allow it a moment.
+    for (int i = 0; i < 50 && other.nextFree() != "S1"; ++i) usleep(100000);
+    EXPECT_EQ(other.nextFree(), "S1");
+    EXPECT_EQ(serials::writeSerial(other, phone, "S1").outcome, WriteOutcome::Written);
+    EXPECT_EQ(phone.written, (std::vector<std::string>{"S1"}));
+}
+
+TEST_F(DatabaseList, TheServerStoppedWhileThePhoneIsWrittenIsReportedAndNothingIsMarkedTwice) {
+    const std::string cluster = testdb::env("BRASKLET_PG_DIR"), scripts = SCRIPTS_DIR;
+    serials::DatabaseList list(dsn);
+    Phone phone;
+    phone.meanwhile = [&] { ASSERT_EQ(std::system((scripts + "/pg-cluster.sh stop " + cluster).c_str()), 0); };
+    const serials::WriteResult result = serials::writeSerial(list, phone, "S1");
+    ASSERT_EQ(std::system((scripts + "/pg-cluster.sh resume " + cluster).c_str()), 0);
+    EXPECT_EQ(result.outcome, WriteOutcome::WrittenUnmarked);
+    EXPECT_NE(result.error.find("序列号“S1”已写入话机，但未能标记为已烧录"), std::string::npos) << result.error;
+    testdb::Admin after;
+    EXPECT_EQ(after.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = 'S1'"),
+              std::vector<std::string>{"0"});
+    // The list connects afresh; the operator marks S1 by hand, and the list offers it no more.
+    phone.meanwhile = nullptr;
+    after.run("UPDATE " + table + " SET \"标志\" = 1 WHERE \"序列号\" = 'S1'");
+    EXPECT_EQ(list.nextFree(), "S7");
+    EXPECT_EQ(serials::writeSerial(list, phone, "S1").outcome, WriteOutcome::Burned);
+    EXPECT_EQ(phone.written, (std::vector<std::string>{"S1"}));
+}
+
+TEST_F(DatabaseList, ABadDataSourceIsAClearErrorAndChangesNothing) {
+    const struct {
+        const char* name;
+        std::string text;  // empty: no file at all
+        std::string errorHas;
+    } cases[] = {
+        {"missing file", "", "”不存在"},
+        {"no [ODBC] section", "DRIVER=PostgreSQL Unicode\r\n", "中没有 [ODBC] 节"},
+        {"unknown driver", testdb::dsnText(table, "No Such Driver"), "所指的 ODBC 驱动程序“No Such Driver”未安装"},
+        {"wrong password", testdb::dsnText(table, "PostgreSQL Unicode", "wrong-secret"), "拒绝登录"},
+        {"no table", testdb::dsnText("nowhere.sheet1"), "所指的数据库中没有表“nowhere.sheet1”"},
+        {"a missing column", testdb::dsnText(table + "_bare"), "中没有“标志”列"},
+    };
+    admin.run("CREATE TABLE " + table + "_bare (\"序列号\" text)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file(std::string(c.name) + ".dsn");
+        if (!c.text.empty()) testfiles::writeFile(path, c.text);
+        serials::DatabaseList list(path);
+        Phone phone;
+        const serials::WriteResult result = serials::writeSerial(list, phone, "S1");
+        EXPECT_EQ(result.outcome, WriteOutcome::ListUnusable);
+        EXPECT_TRUE(phone.written.empty());
+        EXPECT_NE(result.error.find("数据源文件“" + path + "”"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(c.errorHas), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.find("wrong-secret"), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.find(testdb::env("BRASKLET_PG_PASSWORD")), std::string::npos) << result.error;
+        try {
+            list.nextFree();
+            ADD_FAILURE() << "no error";
+        } catch (const serials::SerialListError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.errorHas), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(flags("S1"), std::vector<std::string>{"0"});
+}
+
+TEST(DataSourceFile, ReadAsTheAdministratorWritesIt) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string connection;
+        std::string table;
+    } cases[] = {
+        {"plain", "[ODBC]\r\nDRIVER=PostgreSQL Unicode\r\nSERVER=db1\r\nPWD=a;b}c\r\n",
+         "DRIVER={PostgreSQL Unicode};SERVER=db1;PWD={a;b}}c};", "sheet1"},
+        {"a table named, other sections and comments",
+         "; made by hand\n[Brasklet]\nTable=line2\n[ODBC]\nDRIVER={PostgreSQL Unicode}\nDSN=old\n",
+         "DRIVER={PostgreSQL Unicode};", "line2"},
+        {"UTF-16 with a byte order mark", std::string("\xFF\xFE[\0O\0D\0B\0C\0]\0\n\0D\0R\0I\0V\0E\0R\0=\0x\0", 32),
+         "DRIVER=x;", "sheet1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const serials::DataSourceFile file = serials::parseDataSourceFile(c.bytes, "f.dsn");
+        EXPECT_EQ(file.connectionString(), c.connection);
+        EXPECT_EQ(file.table, c.table);
+    }
+    EXPECT_TRUE(serials::isDataSourceFile("C:\\line\\A.DSN"));
+    EXPECT_FALSE(serials::isDataSourceFile("C:\\line\\dsn.xls"));
+}
+
+}  // namespace
+
+namespace {
+
+struct ToolRun {
+    int code;
+    std::string out, err;
+};
+
+ToolRun serialbook(const std::string& args, const testfiles::TempFolder& folder) {
+    const std::string errFile = folder.file("stderr.txt");
+    FILE* pipe = popen((std::string(SERIALBOOK_PATH) + " " + args + " 2>" + errFile).c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WEXITSTATUS(status), out, testfiles::readFile(errFile)};
+}
+
+TEST_F(DatabaseList, SerialbookTakesADataSourceWhereverItTakesAWorkbook) {
+    const std::string book = folder.file("list.xls");
+    testfiles::writeFile(book, xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "W1"), xlsb::number(1, 1, 0)}},
+                                                           {2, {xlsb::label(2, 0, "W2"), xlsb::number(2, 1, 1)}},
+                                                           {3, {xlsb::label(3, 0, "W'3")}},
+                                                           {4, {xlsb::label(4, 0, "S1"), xlsb::number(4, 1, 0)}}})));
+    const std::string empty = table + "_empty";
+    admin.run("CREATE TABLE " + empty + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer)");
+    const std::string into = folder.file("empty.dsn");
+    testfiles::writeFile(into, testdb::dsnText(empty));
+    const struct {
+        std::string args;
+        int code;
+        std::string out, errHas;
+    } cases[] = {
+        {"next " + dsn, 0, "S1\n", ""},
+        {"flag " + dsn + " S4", 0, "0\n", ""},
+        {"flag " + dsn + " S2", 0, "\n", ""},
+        {"flag " + dsn + " X9", 1, "", ""},
+        {"stats " + dsn, 0, "rows: 10\nfree: 6\nburned: 3\nempty: 1\n", ""},
+        {"mark " + dsn + " \"Q'1\"", 0, "1\n", ""},
+        {"mark " + dsn + " S3", 1, "", ""},  // burned already: not marked again
+        {"mark " + dsn + " X9", 1, "", ""},
+        {"import " + book + " " + dsn, 2, "", "中已有工作簿中的 1 个序列号（S1）"},
+        {"import " + book + " " + into, 0, "4\n", ""},
+        {"stats " + into, 0, "rows: 4\nfree: 2\nburned: 1\nempty: 1\n", ""},
+        {"next " + into, 0, "W1\n", ""},
+        {"import " + book + " " + into, 2, "", "中已有工作簿中的 4 个序列号"},
+        {"take " + into, 0, "W1\n", ""},
+        {"flag " + into + " W1", 0, "1\n", ""},
+        {"next " + folder.file("none.dsn"), 2, "", "”不存在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = serialbook(c.args, folder);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(admin.column("SELECT \"序列号\" || ':' || COALESCE(\"标志\"::text, '') FROM " + empty + " ORDER BY id"),
+              (std::vector<std::string>{"W1:1", "W2:1", "W'3:", "S1:0"}));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Many stations on one database table until it runs out, as a production line runs: two real
+// consoles, each with its own phone, and serialbook processes taking serials beside them. Every
+// serial must end in exactly one phone or one serialbook take, none twice, and all be marked.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "app/controlIds.h"
+#include "consoleDriver.h"
+#include "testDatabase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessRun {
+    DWORD code = 0;
+    std::string out;
+};
+
+// Runs a program to its end, its standard output captured.
+ProcessRun runProgram(const std::wstring& commandLine) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    CreatePipe(&readEnd, &writeEnd, &inherit, 0);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    std::wstring line = commandLine;
+    ProcessRun run;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        run.code = 99;
+        return run;
+    }
+    CloseHandle(writeEnd);
+    char buffer[512];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) run.out.append(buffer, got);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    GetExitCodeProcess(info.hProcess, &run.code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    CloseHandle(readEnd);
+    return run;
+}
+
+std::string utf8(const std::wstring& text) {
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::vector<std::string> serialWrites(const fs::path& phoneFolder) {
+    std::vector<std::string> writes;
+    std::ifstream log(phoneFolder / "usbdll-sim.log");
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("\tSetSerialNo\t") == std::string::npos) continue;
+        std::string serial = line.substr(line.rfind('\t') + 1);
+        writes.push_back(serial.substr(1, serial.size() - 2));  // as logged, in quotes
+    }
+    return writes;
+}
+
+struct Operator {
+    std::unique_ptr<ConsoleProcess> console;
+    std::vector<std::wstring> boxes;
+    bool done = false;
+};
+
+TEST(Stations, TwoConsolesAndSerialbooksOnOneTableNeverTakeASerialTwice) {
+    const fs::path results = fs::path(environment(L"BRASKLET_RESULTS")).make_preferred();
+    fs::remove_all(results);
+    fs::create_directories(results);
+
+    constexpr int kSerials = 40;
+    testdb::Admin admin;
+    const std::string table = testdb::freshSchema(admin, "stations") + ".sheet1";
+    admin.run("CREATE TABLE " + table +
+              " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer, \"烧录时间\" timestamp, \"工位\" text)");
+    admin.run("INSERT INTO " + table +
+              " (\"序列号\", \"标志\") SELECT 'L' || lpad(i::text, 2, '0'), 0 FROM generate_series(1, " +
+              std::to_string(kSerials) + ") i");
+    const fs::path dsn = results / "line.dsn";
+    std::ofstream(dsn, std::ios::binary) << testdb::dsnText(table);
+
+    Operator operators[2];
+    std::vector<fs::path> phones;
+    for (int i = 0; i < 2; ++i) {
+        phones.push_back(results / ("phone" + std::to_string(i)));
+        fs::create_directories(phones.back());
+        SetEnvironmentVariableW(L"USBDLL_SIM_DIR", phones.back().c_str());
+        operators[i].console =
+            std::make_unique<ConsoleProcess>(folderOfThisProgram() + L"\\Brasklet.exe", results.wstring());
+    }
+    for (auto& op : operators) {
+        ConsoleProcess& c = *op.console;
+        ASSERT_TRUE(c.window());
+        ASSERT_TRUE(c.waitFor([&] { return c.text(Button1) == L"解除绑定"; }));
+        c.click(Button21);
+        ASSERT_TRUE(c.answerFileDialog(dsn.wstring()));
+        ASSERT_TRUE(c.waitFor([&] { return c.text(Edit2) == L"L01"; }));
+    }
+
+    // Two serialbook stations take serials until there are none, at about an operator's pace
+    // (a serialbook run is far quicker than a click and its box), so that the consoles race
+    // them and each other.
+    const std::wstring serialbook = environment(L"SERIALBOOK_EXE");
+    std::vector<std::string> taken[2];
+    std::atomic<int> toolFailures = 0;
+    std::vector<std::thread> tools;
+    for (auto& mine : taken)
+        tools.emplace_back([&, out = &mine] {
+            for (;;) {
+                const ProcessRun r = runProgram(L"\"" + serialbook + L"\" take \"" + dsn.wstring() + L"\"");
+                if (r.code == 1) return;
+                if (r.code != 0) {
+                    ++toolFailures;  // the serial another station held: try again
+                    if (toolFailures > 200) return;
+                    continue;
+                }
+                out->push_back(r.out.substr(0, r.out.find('\n')));
+                Sleep(1500);
+            }
+        });
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (!(operators[0].done && operators[1].done) && std::chrono::steady_clock::now() < until) {
+        for (auto& op : operators)
+            if (!op.done) op.console->click(Button7);
+        for (auto& op : operators) {
+            if (op.done) continue;
+            while (auto box = op.console->answerMessageBox(300)) {
+                op.boxes.push_back(box->text);
+                if (box->text == L"没有有效的序列号。") op.done = true;
+            }
+        }
+    }
+    for (auto& t : tools) t.join();
+    ASSERT_TRUE(operators[0].done && operators[1].done) << "the consoles did not run out of serials in time";
+
+    std::map<std::string, int> times;
+    for (const auto& phone : phones)
+        for (const auto& serial : serialWrites(phone)) ++times[serial];
+    std::size_t byTools = 0;
+    for (const auto& mine : taken) {
+        byTools += mine.size();
+        for (const auto& serial : mine) ++times[serial];
+    }
+    for (const auto& [serial, n] : times) EXPECT_EQ(n, 1) << serial << " taken more than once";
+    EXPECT_EQ(times.size(), static_cast<std::size_t>(kSerials));
+    EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table + " WHERE \"标志\" = 1"),
+              std::vector<std::string>{std::to_string(kSerials)});
+
+    int successes = 0;
+    for (const auto& op : operators)
+        for (const auto& box : op.boxes) {
+            successes += box == L"设置成功。";
+            const bool known = box == L"设置成功。" || box == L"没有有效的序列号。" ||
+                               box == L"该序列号已烧录，系统自动为你获取一个新的序列号。" ||
+                               box.find(L"正被另一个控制台使用") != std::wstring::npos;
+            EXPECT_TRUE(known) << utf8(box);
+        }
+    EXPECT_EQ(static_cast<std::size_t>(successes) + byTools, static_cast<std::size_t>(kSerials));
+    std::cout << "consoles wrote " << successes << ", serialbook took " << byTools << ", serialbook retries "
+              << toolFailures << "\n";
+}
+
+}  // namespace
