@@ -95,7 +95,7 @@ private:
 }  // namespace
 
 HWND startDriverThread(Phone& phone) {
-    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    unique_handle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     HWND window = nullptr;
     std::thread([&phone, &window, readyEvent = ready.get()] {
         // The thread runs the DLL's code until the process ends: keep the DLL loaded even when

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/libraryText.h"
 #include "libraryCall.h"
 #include "phoneState.h"
 #include "serialStore.h"
@@ -13,8 +14,6 @@ using sim::Needs;
 using sim::PhoneCore;
 
 namespace {
-
-constexpr size_t SerialBufferSize = 255;  // the console's buffer: 254 bytes and the terminator
 
 template <typename Set>
 int32_t setSwitch(const char* operation, int32_t zero, int32_t on, Set set) {
@@ -174,7 +173,7 @@ int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {
     return libraryCall("GetSerialNo", {LogArg::integer(zero), LogArg::buffer()}, Needs::Phone, [&](PhoneCore&) {
         std::optional<std::string> serial = sim::loadSerial();
         if (!buffer255 || !serial) return -1;
-        size_t length = std::min(serial->size(), SerialBufferSize - 1);
+        size_t length = std::min(serial->size(), LibraryTextCapacity - 1);
         std::memcpy(buffer255, serial->data(), length);
         buffer255[length] = '\0';
         return 0;
@@ -184,7 +183,7 @@ int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {
 // A serial number longer than the console's buffer could hold is refused, not cut short.
 int32_t __stdcall SetSerialNo(int32_t zero, const char* serial) {
     return libraryCall("SetSerialNo", {LogArg::integer(zero), LogArg::text(serial)}, Needs::Phone, [&](PhoneCore&) {
-        if (!serial || std::strlen(serial) >= SerialBufferSize) return -1;
+        if (!serial || std::strlen(serial) >= LibraryTextCapacity) return -1;
         return sim::saveSerial(serial) ? 0 : -1;
     });
 }

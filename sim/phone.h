@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "handles.h"
+#include "common/handles.h"
 #include "phoneCore.h"
 
 namespace sim {
@@ -54,7 +54,7 @@ private:
     PhoneCore core_;
     bool changed_ = false;
     bool idle_ = true;
-    UniqueHandle idleEvent_;
+    unique_handle idleEvent_;
     HWND driverWindow_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "phoneCore.h"
 
-#include "handles.h"
+#include "common/handles.h"
 #include "silentMp3.h"
 
 namespace sim {
@@ -28,7 +28,7 @@ int32_t PhoneCore::bindWindow(HWND window) {
     if (window) window_ = window;
     if (!window_) return -1;  // BindWindow(0) with no window bound before
     bound_ = true;
-    report(WM_PHONE_CONNECTED);
+    report(phone_message::Connected);
     return 0;
 }
 
@@ -39,12 +39,12 @@ void PhoneCore::setHook(bool offHook) {
     } else {
         state.dialled.clear();
     }
-    report(offHook ? WM_PHONE_OFFHOOK : WM_PHONE_ONHOOK);
+    report(offHook ? phone_message::OffHook : phone_message::OnHook);
 }
 
 void PhoneCore::setMute(int32_t flag) {
     state.mute = flag != 0;
-    report(WM_PHONE_MUTE, static_cast<LPARAM>(flag));
+    report(phone_message::MuteState, static_cast<LPARAM>(flag));
 }
 
 void PhoneCore::ring(const char* caller) {
@@ -55,9 +55,9 @@ void PhoneCore::ring(const char* caller) {
         ++ringGeneration_;
     }
     if (caller) {
-        report(WM_PHONE_CALLER, 0, std::string(caller));
+        report(phone_message::Caller, 0, std::string(caller));
     } else {
-        report(WM_PHONE_CALLER, 0);
+        report(phone_message::Caller, 0);
     }
 }
 
@@ -81,13 +81,13 @@ void PhoneCore::ringTick() {
 void PhoneCore::pressKey(int32_t codeUnit) {
     unsigned character = static_cast<uint32_t>(codeUnit) & 0xFFFF;
     if (state.offHook && character >= 0x20 && character <= 0x7E) state.dialled += static_cast<char>(character);
-    report(WM_PHONE_DIGIT, static_cast<LPARAM>(static_cast<uint32_t>(codeUnit)));
+    report(phone_message::Digit, static_cast<LPARAM>(static_cast<uint32_t>(codeUnit)));
 }
 
 bool PhoneCore::plug() {
     if (state.plugged) return false;
     state.plugged = true;
-    report(WM_PHONE_CONNECTED);
+    report(phone_message::Connected);
     // The system tells every top-level window that devices changed, bound or not.
     if (window_) reports_.push_back({window_, WM_DEVICECHANGE, DevNodesChanged, 0, std::nullopt});
     return true;
@@ -95,7 +95,7 @@ bool PhoneCore::plug() {
 
 bool PhoneCore::unplug() {
     if (!state.plugged) return false;
-    report(WM_PHONE_DISCONNECTED);
+    report(phone_message::Disconnected);
     if (state.recording) stopRecording();
     stopRinging();
     state.plugged = false;
@@ -105,7 +105,7 @@ bool PhoneCore::unplug() {
 int32_t PhoneCore::startRecording(const char* fileName) {
     if (state.recording) stopRecording();
     // The name is used as received: a relative name lands in the process's current folder.
-    UniqueFile file(
+    unique_file file(
         CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return -1;
     state.recording = true;
@@ -119,8 +119,8 @@ int32_t PhoneCore::stopRecording() {
     state.recording = false;
     auto elapsed = std::chrono::steady_clock::now() - recordingStart_;
     std::string audio = silentMp3(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    UniqueFile file(CreateFileA(state.recordFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    unique_file file(CreateFileA(state.recordFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     bool ok = file && WriteFile(file.get(), audio.data(), static_cast<DWORD>(audio.size()), &written, nullptr) &&
               written == audio.size();

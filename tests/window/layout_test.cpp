@@ -174,4 +174,25 @@ TEST_F(LayoutTest, TabVisitsTheControlsInTheirKeyboardOrder) {
     }
 }
 
+TEST_F(LayoutTest, TabAndShiftTabLeaveTheMemo) {
+    struct Case {
+        bool shift;
+        ControlId next;
+    } cases[] = {{false, Edit6}, {true, Button21}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shift ? "Shift+Tab" : "Tab");
+        SetFocus(form->Item(Memo1));
+        ASSERT_EQ(GetFocus(), form->Item(Memo1));
+        pressTab(c.shift);
+        EXPECT_EQ(GetFocus(), form->Item(c.next));
+        EXPECT_EQ(text(Memo1), L"");
+    }
+    // Enter still breaks lines in it.
+    SetFocus(form->Item(Memo1));
+    PostMessageW(form->Item(Memo1), WM_KEYDOWN, VK_RETURN, 1);
+    pump(30);
+    EXPECT_EQ(GetFocus(), form->Item(Memo1));
+    EXPECT_EQ(text(Memo1), L"\r\n");
+}
+
 }  // namespace
