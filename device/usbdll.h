@@ -1,4 +1,6 @@
-// The phone maker's driver library, usbdll.dll.
+// The phone maker's driver library, usbdll.dll. device/ is the console's side of it (these
+// declarations, the message numbers, texts for it, the call by name, the phone port) and uses
+// nothing of the project but common/.
 //
 // These 21 operations are bound by the loader, so the console does not start without the
 // library. OffHookCtrl and HangUpCtrl are deliberately absent: they are looked up by name

@@ -7,10 +7,10 @@
 
 #include "common/handles.h"
 #include "common/textConversion.h"
-#include "errorTexts.h"
-#include "fileLayer.h"
-#include "serialBook.h"
-#include "winPath.h"
+#include "serials/errorTexts.h"
+#include "serials/fileLayer.h"
+#include "serials/serialBook.h"
+#include "serials/winPath.h"
 
 namespace serials {
 

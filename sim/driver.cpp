@@ -1,11 +1,11 @@
-#include "driver.h"
+#include "sim/driver.h"
 
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "panel.h"
-#include "phone.h"
+#include "sim/panel.h"
+#include "sim/phone.h"
 
 namespace sim {
 

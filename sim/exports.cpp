@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "device/libraryText.h"
-#include "libraryCall.h"
-#include "phoneState.h"
-#include "serialStore.h"
-#include "usbdll.h"
+#include "device/usbdll.h"
+#include "sim/libraryCall.h"
+#include "sim/phoneState.h"
+#include "sim/serialStore.h"
 
 using sim::libraryCall;
 using sim::LogArg;

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "phone.h"
+#include "sim/phone.h"
 
 namespace sim {
 

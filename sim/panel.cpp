@@ -1,12 +1,12 @@
-#include "panel.h"
+#include "sim/panel.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "common/consoleWindow.h"
 #include "common/textConversion.h"
-#include "panelIds.h"
-#include "phone.h"
+#include "sim/panelIds.h"
+#include "sim/phone.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
-#include "phone.h"
+#include "sim/phone.h"
 
-#include "driver.h"
-#include "serialStore.h"
+#include "sim/driver.h"
+#include "sim/serialStore.h"
 
 namespace sim {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/handles.h"
-#include "phoneCore.h"
+#include "sim/phoneCore.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
-#include "phoneCore.h"
+#include "sim/phoneCore.h"
 
 #include "common/handles.h"
-#include "silentMp3.h"
+#include "sim/silentMp3.h"
 
 namespace sim {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "callLog.h"
 #include "device/phoneMessages.h"
-#include "phoneState.h"
+#include "sim/callLog.h"
+#include "sim/phoneState.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
-#include "serialStore.h"
+#include "sim/serialStore.h"
 
-#include "stateFolder.h"
-#include "textEscape.h"
+#include "sim/stateFolder.h"
+#include "sim/textEscape.h"
 
 namespace sim {
 

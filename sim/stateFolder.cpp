@@ -1,4 +1,4 @@
-#include "stateFolder.h"
+#include "sim/stateFolder.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "commands.h"
+#include "tools/commands.h"
 
-#include "serialBook.h"
+#include "serials/serialBook.h"
 
 namespace {
 

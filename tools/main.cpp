@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
+#include "tools/commands.h"
 
 #ifdef _WIN32
 #include <windows.h>

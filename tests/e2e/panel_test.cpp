@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <regex>
 
-#include "consoleDriver.h"
-#include "phonePanel.h"
 #include "sim/panelIds.h"
+#include "tests/e2e/consoleDriver.h"
+#include "tests/e2e/phonePanel.h"
 #include "view/controlIds.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "common/textConversion.h"
-#include "consoleDriver.h"
 #include "serials/serialBook.h"
+#include "tests/e2e/consoleDriver.h"
 #include "view/controlIds.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "consoleDriver.h"
+#include "tests/e2e/consoleDriver.h"
 #include "view/controlIds.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "common/handles.h"
-#include "serialBook.h"
-#include "testFiles.h"
-#include "xlsBuilder.h"
+#include "serials/serialBook.h"
+#include "tests/serials/testFiles.h"
+#include "tests/serials/xlsBuilder.h"
 
 namespace {
 

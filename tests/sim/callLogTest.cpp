@@ -1,7 +1,7 @@
 // The call log: every library call, its arguments written exactly as received.
 #include <ctime>
 
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 using CallLogging = SimTest;
 

@@ -1,7 +1,7 @@
 // The phone panel: a person's actions reach the console as the driver's reports, and the
 // console's commands show on the panel.
-#include "panelIds.h"
-#include "simFixture.h"
+#include "sim/panelIds.h"
+#include "tests/sim/simFixture.h"
 
 namespace id = sim::panel_id;
 

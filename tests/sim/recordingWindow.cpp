@@ -1,4 +1,4 @@
-#include "recordingWindow.h"
+#include "tests/sim/recordingWindow.h"
 
 namespace {
 constexpr wchar_t WindowClass[] = L"SimTestConsole";

@@ -1,6 +1,6 @@
 // What the bound window hears, and when: from the driver thread, in order, never inside the
 // library call that caused it.
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 using Reports = SimTest;
 

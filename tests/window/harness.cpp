@@ -1,4 +1,4 @@
-#include "harness.h"
+#include "tests/window/harness.h"
 
 #include <sstream>
 

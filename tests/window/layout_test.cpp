@@ -1,6 +1,6 @@
 // The window as the operator first sees it: every control where the layout puts it, with its
 // caption and state, and the window's own frame, fonts, keyboard order and resizing.
-#include "harness.h"
+#include "tests/window/harness.h"
 
 #include <commctrl.h>
 
