@@ -1,4 +1,4 @@
-#include "appTitle.h"
+#include "app/appTitle.h"
 
 #include <cwctype>
 

@@ -1,17 +1,26 @@
-#include "form.h"
+#include "app/form.h"
 
 #include <commctrl.h>
 
 #include <exception>
 
-#include "../device/usbdll.h"
-#include "appTitle.h"
+#include "app/appTitle.h"
+#include "app/consoleParts.h"
+#include "common/consoleWindow.h"
+#include "common/textConversion.h"
+#include "view/consoleTexts.h"
 
 namespace {
 constexpr wchar_t ClassName[] = L"TForm1";
 }
 
-TForm1::TForm1(Dialogs& dialogs, Clock clock) : dialogs_(dialogs), clock_(std::move(clock)) {}
+TForm1::TForm1(Dialogs& dialogs, Clock clock)
+    : dialogs_(dialogs), parts_(std::make_unique<ConsoleParts>(*this, std::move(clock))) {}
+
+TForm1::~TForm1() {
+    // The window must not outlive the object its procedure reaches.
+    if (handle_) DestroyWindow(handle_);
+}
 
 HWND TForm1::Create(HINSTANCE instance, int showCommand) {
     static const bool registered = [instance] {
@@ -27,16 +36,19 @@ HWND TForm1::Create(HINSTANCE instance, int showCommand) {
         wc.lpszClassName = ClassName;
         return RegisterClassExW(&wc) != 0;
     }();
-    if (!registered) return nullptr;
+    if (!registered || handle_) return nullptr;
     // Caption, title-bar buttons (system menu and minimise), a resizable frame, the outer size
     // and the first place on the screen are the window's fixed layout.
     CreateWindowExW(0, ClassName, L"Pelzan Brasklet",
-                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN, 203,
-                    166, 905, 508, nullptr, nullptr, instance, this);
+                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN,
+                    console_window::X, console_window::Y, console_window::Width, console_window::Height, nullptr,
+                    nullptr, instance, this);
     if (handle_) ShowWindow(handle_, showCommand);
     return handle_;
 }
 
+// The window reaches its object through GWLP_USERDATA from WM_NCCREATE to WM_NCDESTROY; after
+// that the object has no window.
 LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -54,61 +66,46 @@ LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 }
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (HandlePhoneMessage(msg, wParam, lParam)) return 0;
+    if (notifications::PhoneReports::IsPhoneMessage(msg)) {
+        Run([&] { parts_->reports.HandlePhoneMessage(msg, wParam, lParam); });
+        return 0;
+    }
     switch (msg) {
     case WM_CREATE:
-        BuildControls();
-        Run(&TForm1::FormCreate);
+        Run([&] {
+            BuildControls();
+            parts_->shell.FormCreate();
+        });
         return 0;
     case WM_SIZE: DockAreas(); return 0;
-    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_CTLCOLORSTATIC: return ColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CLOSE:
         // Closing always goes ahead.
-        Run(&TForm1::FormCloseQuery);
+        Run([&] { parts_->shell.FormCloseQuery(); });
         DestroyWindow(handle_);
         return 0;
     case WM_QUERYENDSESSION:
         // Windows asks before a shut-down or log-off; if that is cancelled the console runs
         // on, unbound.
-        Run(&TForm1::FormCloseQuery);
+        Run([&] { parts_->shell.FormCloseQuery(); });
         return TRUE;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(handle_, msg, wParam, lParam);
 }
 
-void TForm1::Run(void (TForm1::*handler)()) {
+void TForm1::Run(const std::function<void()>& handler) {
     try {
-        (this->*handler)();
+        handler();
     } catch (const std::exception& error) {
         dialogs_.showError(withFullStop(widen(error.what())));
     } catch (...) {
-        dialogs_.showError(withFullStop(L"未知错误"));
+        dialogs_.showError(withFullStop(console_texts::unknownError));
     }
 }
 
-// ---- Application shell -------------------------------------------------------------------
-
-void TForm1::FormCreate() {
-    InitDll();
-    Sleep(200);
-    BindWindow(handle_);
-}
-
-void TForm1::FormCloseQuery() { UnBindWindow(); }
-
-void TForm1::Button1Click() {
-    if (Tag(Button1) == ToggleOff) {
-        SetTag(Button1, ToggleOn);
-        SetText(Button1, L"解除绑定");
-        BindWindow(nullptr);
-    } else {
-        SetTag(Button1, ToggleOff);
-        SetText(Button1, L"窗口绑定");
-        UnBindWindow();
-    }
-}
+bool TForm1::HandleDialogMessage(MSG& msg) { return handle_ && IsDialogMessageW(handle_, &msg); }
 
 // ---- Control state -----------------------------------------------------------------------
 
@@ -146,30 +143,9 @@ std::wstring TForm1::Text(ControlId id) const {
 
 bool TForm1::Checked(ControlId id) const { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-std::optional<LibraryText> TForm1::LibraryTextOrRefuse(std::wstring_view text, std::wstring_view what) {
-    auto converted = toLibraryText(text);
-    if (auto* ok = std::get_if<LibraryText>(&converted)) return *ok;
-    const bool tooLong = std::get<TextRefusal>(converted) == TextRefusal::TooLong;
-    ShowMessage(std::wstring(what) + (tooLong ? L"超过254个字节" : L"含有当前系统代码页无法表示的字符") +
-                L"，未发送到话机。");
-    return std::nullopt;
-}
+void TForm1::Focus(ControlId id) { SetFocus(Item(id)); }
 
-// ---- Text conversions --------------------------------------------------------------------
-
-std::wstring widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-    return text;
-}
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
-    return utf8;
+void TForm1::SetStatus(std::wstring_view text) {
+    const std::wstring value(text);
+    SendMessageW(Item(StatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(value.c_str()));
 }

@@ -1,13 +1,36 @@
-#include "layout.h"
+#include "app/layout.h"
 
+#include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
 
+#include "app/consoleParts.h"
+#include "app/form.h"
+
 namespace {
 
-using F = TForm1;
 using K = ControlKind;
+using commands::PhoneCommands;
+using serials::SerialCommands;
+
+Shell& partOf(ConsoleParts& parts, Shell*) { return parts.shell; }
+PhoneCommands& partOf(ConsoleParts& parts, PhoneCommands*) { return parts.commands; }
+SerialCommands& partOf(ConsoleParts& parts, SerialCommands*) { return parts.serials; }
+
+template <typename>
+struct PartOfHandler;
+template <typename Part>
+struct PartOfHandler<void (Part::*)()> {
+    using type = Part;
+};
+
+// The handler `Method` of the part it is a member of.
+template <auto Method>
+void on(ConsoleParts& parts) {
+    using Part = typename PartOfHandler<decltype(Method)>::type;
+    (partOf(parts, static_cast<Part*>(nullptr)).*Method)();
+}
 
 // Order matters: it is the creation order, so the Tab key visits GroupBox1's controls first,
 // in the order listed, then GroupBox4's.
@@ -30,49 +53,50 @@ const ControlSpec table[] = {
     {Label15, "Label15", K::Label, GroupBox1, 328, 316, 0, 0, L"保留/关闭保留："},
     {Label16, "Label16", K::Label, GroupBox1, 328, 348, 0, 0, L"闭音/关闭闭音："},
 
-    {Button1, "Button1", K::Toggle, GroupBox1, 222, 26, 89, 25, L"窗口绑定", &F::Button1Click},
-    {Button2, "Button2", K::Toggle, GroupBox1, 222, 58, 89, 25, L"摘机", &F::Button2Click},
-    {Button4, "Button4", K::Toggle, GroupBox1, 94, 90, 67, 25, L"PC开", &F::Button4Click},
-    {Button3, "Button3", K::Button, GroupBox1, 248, 138, 63, 25, L"拨号", &F::Button3Click},
-    {Button5, "Button5", K::Toggle, GroupBox1, 222, 214, 89, 25, L"振铃关", &F::Button5Click},
-    {Button6, "Button6", K::Button, GroupBox1, 534, 182, 89, 25, L"查询话机状态", &F::Button6Click},
-    {Button8, "Button8", K::Button, GroupBox1, 222, 342, 89, 25, L"获取序列号", &F::Button8Click},
-    {Button9, "Button9", K::Button, GroupBox1, 456, 104, 73, 25, L"FLASH", &F::Button9Click},
+    {Button1, "Button1", K::Toggle, GroupBox1, 222, 26, 89, 25, L"窗口绑定", on<&Shell::Button1Click>},
+    {Button2, "Button2", K::Toggle, GroupBox1, 222, 58, 89, 25, L"摘机", on<&PhoneCommands::Button2Click>},
+    {Button4, "Button4", K::Toggle, GroupBox1, 94, 90, 67, 25, L"PC开", on<&PhoneCommands::Button4Click>},
+    {Button3, "Button3", K::Button, GroupBox1, 248, 138, 63, 25, L"拨号", on<&PhoneCommands::Button3Click>},
+    {Button5, "Button5", K::Toggle, GroupBox1, 222, 214, 89, 25, L"振铃关", on<&PhoneCommands::Button5Click>},
+    {Button6, "Button6", K::Button, GroupBox1, 534, 182, 89, 25, L"查询话机状态", on<&PhoneCommands::Button6Click>},
+    {Button8, "Button8", K::Button, GroupBox1, 222, 342, 89, 25, L"获取序列号", on<&SerialCommands::Button8Click>},
+    {Button9, "Button9", K::Button, GroupBox1, 456, 104, 73, 25, L"FLASH", on<&PhoneCommands::Button9Click>},
     {GroupBox2, "GroupBox2", K::GroupBox, GroupBox1, 328, 128, 297, 49, L""},
     {rb0, "rb0", K::Radio, GroupBox2, 8, 16, 57, 17, L"100ms"},
     {rb1, "rb1", K::Radio, GroupBox2, 64, 16, 57, 17, L"180ms"},
     {rb2, "rb2", K::Radio, GroupBox2, 120, 16, 57, 17, L"300ms"},
     {rb3, "rb3", K::Radio, GroupBox2, 176, 16, 57, 17, L"600ms"},
     {rb4, "rb4", K::Radio, GroupBox2, 232, 16, 57, 17, L"1000ms"},
-    {Button10, "Button10", K::Toggle, GroupBox1, 536, 214, 89, 25, L"拨号音开关", &F::Button10Click},
-    {Button11, "Button11", K::Toggle, GroupBox1, 536, 246, 89, 25, L"自动接听开关", &F::Button11Click},
-    {Button12, "Button12", K::Button, GroupBox1, 536, 24, 89, 25, L"设置FLASH时间", &F::Button12Click},
+    {Button10, "Button10", K::Toggle, GroupBox1, 536, 214, 89, 25, L"拨号音开关", on<&PhoneCommands::Button10Click>},
+    {Button11, "Button11", K::Toggle, GroupBox1, 536, 246, 89, 25, L"自动接听开关", on<&PhoneCommands::Button11Click>},
+    {Button12, "Button12", K::Button, GroupBox1, 536, 24, 89, 25, L"设置FLASH时间", on<&PhoneCommands::Button12Click>},
     {GroupBox3, "GroupBox3", K::GroupBox, GroupBox1, 328, 48, 297, 49, L""},
     {rb00, "rb00", K::Radio, GroupBox3, 8, 16, 57, 17, L"100ms"},
     {rb11, "rb11", K::Radio, GroupBox3, 64, 16, 57, 17, L"180ms"},
     {rb22, "rb22", K::Radio, GroupBox3, 120, 16, 57, 17, L"300ms"},
     {rb33, "rb33", K::Radio, GroupBox3, 176, 16, 57, 17, L"600ms"},
     {rb44, "rb44", K::Radio, GroupBox3, 232, 16, 57, 17, L"1000ms"},
-    {Button13, "Button13", K::Button, GroupBox1, 536, 278, 89, 25, L"设置出局码", &F::Button13Click},
+    {Button13, "Button13", K::Button, GroupBox1, 536, 278, 89, 25, L"设置出局码", on<&PhoneCommands::Button13Click>},
     {Edit3, "Edit3", K::Edit, GroupBox1, 408, 280, 65, 21, L"", nullptr, Dock::None, false, 3},
-    {Button14, "Button14", K::Toggle, GroupBox1, 222, 182, 89, 25, L"开始录音", &F::Button14Click},
-    {Button15, "Button15", K::Button, GroupBox1, 536, 104, 89, 25, L"ZhuanBo", &F::Button15Click},
-    {Button16, "Button16", K::Toggle, GroupBox1, 536, 310, 89, 25, L"开启保留", &F::Button16Click},
-    {Button17, "Button17", K::Toggle, GroupBox1, 536, 342, 89, 25, L"开启闭音", &F::Button17Click},
-    {Button18, "Button18", K::Toggle, GroupBox1, 163, 90, 73, 25, L"录音I/O开", &F::Button18Click},
-    {Button19, "Button19", K::Toggle, GroupBox1, 238, 90, 73, 25, L"留言I/O开", &F::Button19Click},
-    {Button20, "Button20", K::Button, GroupBox1, 120, 58, 99, 25, L"动态调用摘机", &F::Button20Click},
+    {Button14, "Button14", K::Toggle, GroupBox1, 222, 182, 89, 25, L"开始录音", on<&PhoneCommands::Button14Click>},
+    {Button15, "Button15", K::Button, GroupBox1, 536, 104, 89, 25, L"ZhuanBo", on<&PhoneCommands::Button15Click>},
+    {Button16, "Button16", K::Toggle, GroupBox1, 536, 310, 89, 25, L"开启保留", on<&PhoneCommands::Button16Click>},
+    {Button17, "Button17", K::Toggle, GroupBox1, 536, 342, 89, 25, L"开启闭音", on<&PhoneCommands::Button17Click>},
+    {Button18, "Button18", K::Toggle, GroupBox1, 163, 90, 73, 25, L"录音I/O开", on<&PhoneCommands::Button18Click>},
+    {Button19, "Button19", K::Toggle, GroupBox1, 238, 90, 73, 25, L"留言I/O开", on<&PhoneCommands::Button19Click>},
+    {Button20, "Button20", K::Button, GroupBox1, 120, 58, 99, 25, L"动态调用摘机", on<&PhoneCommands::Button20Click>},
     {GroupBox5, "GroupBox5", K::GroupBox, GroupBox1, 16, 248, 297, 81, L""},
     {Label18, "Label18", K::Label, GroupBox5, 8, 22, 0, 0, L"打开文件："},
     {Label7, "Label7", K::Label, GroupBox5, 8, 51, 0, 0, L"设置序列号："},
     {Edit2, "Edit2", K::Edit, GroupBox5, 88, 47, 81, 21, L""},
-    {Button7, "Button7", K::Button, GroupBox5, 205, 45, 89, 25, L"设置序列号", &F::Button7Click},
+    {Button7, "Button7", K::Button, GroupBox5, 205, 45, 89, 25, L"设置序列号", on<&SerialCommands::Button7Click>},
     {Edit5, "Edit5", K::Edit, GroupBox5, 72, 18, 195, 21, L"", nullptr, Dock::None, true},
-    {Button21, "Button21", K::Button, GroupBox5, 268, 16, 25, 25, L"...", &F::Button21Click},
+    {Button21, "Button21", K::Button, GroupBox5, 268, 16, 25, 25, L"...", on<&SerialCommands::Button21Click>},
     {Memo1, "Memo1", K::Memo, GroupBox1, 648, 24, 233, 345, L""},
     {Edit6, "Edit6", K::Edit, GroupBox1, 120, 142, 121, 21, L""},
     {ComboBox1, "ComboBox1", K::ComboBox, GroupBox1, 80, 142, 41, 21, L""},
-    {SpinEdit1, "SpinEdit1", K::SpinEdit, GroupBox1, 80, 117, 41, 22, L"0"},
+    {SpinEdit1, "SpinEdit1", K::SpinEdit, GroupBox1, 80, 117, 41, 22, L"0", nullptr, Dock::None, false, 0,
+     on<&PhoneCommands::ClampSpinEdit>},
 
     {GroupBox4, "GroupBox4", K::GroupBox, NoControl, 0, 0, 0, 73, L"from Phone to PC", nullptr, Dock::Top},
     {Label17, "Label17", K::Label, GroupBox4, 24, 40, 0, 0, L"来电号码："},
@@ -126,6 +150,17 @@ LRESULT CALLBACK ForwardToForm(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_CTLCOLOREDIT: return SendMessageW(reinterpret_cast<HWND>(form), msg, wParam, lParam);
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// A multi-line edit asks the dialog manager for every key, Tab included, so the keyboard could
+// not leave it. Tab and Shift+Tab move on, as from every other control; Enter still breaks lines.
+LRESULT CALLBACK LeaveOnTab(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (msg != WM_GETDLGCODE) return DefSubclassProc(hwnd, msg, wParam, lParam);
+    LRESULT code = DefSubclassProc(hwnd, msg, wParam, lParam);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_TAB)
+        code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    return code;
 }
 
 SIZE textExtent(HWND control, HFONT font, const std::wstring& text) {
@@ -184,6 +219,7 @@ void TForm1::BuildControls() {
         switch (c.kind) {
         case K::GroupBox: SetWindowSubclass(control, ForwardToForm, 0, reinterpret_cast<DWORD_PTR>(handle_)); break;
         case K::Label: SetText(c.id, c.caption); break;
+        case K::Memo: SetWindowSubclass(control, LeaveOnTab, 0, 0); break;
         case K::Radio:
             if (firstRadio) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
             break;
@@ -260,10 +296,10 @@ void TForm1::SetText(ControlId id, std::wstring_view text) {
     }
 }
 
-void TForm1::OnCommand(int id, int code, HWND) {
+void TForm1::OnCommand(int id, int code) {
     const ControlSpec* entry = findControl(static_cast<ControlId>(id));
     if (!entry) return;
-    if (code == BN_CLICKED && entry->click) Run(entry->click);
+    if (code == BN_CLICKED && entry->click) Run([&] { entry->click(*parts_); });
     if (code == BN_CLICKED && entry->kind == K::Radio) {
         // Within a radio group only the checked button is a tab stop.
         for (HWND sibling = GetWindow(Item(entry->id), GW_HWNDFIRST); sibling;
@@ -273,7 +309,7 @@ void TForm1::OnCommand(int id, int code, HWND) {
             SetWindowLongPtrW(sibling, GWL_STYLE, checked ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
         }
     }
-    if (code == EN_KILLFOCUS && entry->id == SpinEdit1) ClampSpinEdit();
+    if (code == EN_KILLFOCUS && entry->leave) Run([&] { entry->leave(*parts_); });
 }
 
 LRESULT TForm1::ColorStatic(HDC dc, HWND control) {

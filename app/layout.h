@@ -1,16 +1,21 @@
 // The main window's fixed layout as one table: every control with its kind, parent, place,
-// caption and click handler. The window is built from it and the layout tests check it.
+// caption and handlers. The window is built from it and the layout tests check it. A handler is
+// a function of the part of the console it belongs to, registered here by control.
 #pragma once
 
 #include <span>
 
-#include "controlIds.h"
-#include "form.h"
+#include "view/controlIds.h"
+
+struct ConsoleParts;
 
 enum class ControlKind { GroupBox, Label, Button, Toggle, Edit, Memo, ComboBox, SpinEdit, Radio, StatusBar };
 
 // Docked areas take their place from the window's client area.
 enum class Dock { None, Top, Fill, Bottom };
+
+// Runs one part's handler.
+using Handler = void (*)(ConsoleParts& parts);
 
 struct ControlSpec {
     ControlId id;
@@ -19,10 +24,11 @@ struct ControlSpec {
     ControlId parent;         // NoControl: the window itself
     int x, y, width, height;  // labels size themselves; docked areas follow the window
     const wchar_t* caption;
-    void (TForm1::*click)() = nullptr;
+    Handler click = nullptr;
     Dock dock = Dock::None;
     bool readOnly = false;
     int maxLength = 0;
+    Handler leave = nullptr;  // when the control loses the focus
 };
 
 // In creation order, which is also the keyboard order.

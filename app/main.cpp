@@ -2,13 +2,23 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "form.h"
+#include "app/form.h"
 
 namespace {
 
-struct ComApartment {
-    ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~ComApartment() { CoUninitialize(); }
+// The system's file dialog wants a single-threaded apartment on the GUI thread. Left only if
+// it was entered: a thread already in another apartment keeps it.
+class ComApartment {
+public:
+    ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (entered_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool entered_;
 };
 
 LocalTime localNow() {
@@ -20,16 +30,13 @@ LocalTime localNow() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-    // The system's file dialog wants a single-threaded apartment on the GUI thread.
     const ComApartment com;
     SystemDialogs dialogs;
     TForm1 Form1(dialogs, localNow);
-    HWND window = Form1.Create(instance, showCommand);
-    if (!window) return 1;
+    if (!Form1.Create(instance, showCommand)) return 1;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        // The dialog manager gives the window its keyboard order (Tab, arrow keys in groups).
-        if (Form1.Handle() && IsDialogMessageW(Form1.Handle(), &msg)) continue;
+        if (Form1.HandleDialogMessage(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

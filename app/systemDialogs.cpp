@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "appTitle.h"
-#include "dialogs.h"
+#include "app/appTitle.h"
+#include "app/dialogs.h"
 
 std::wstring applicationTitle() {
     std::vector<wchar_t> path(MAX_PATH);

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "chosenList.h"
-#include "dsnFile.h"
-#include "writeSerial.h"
+#include "serials/chosenList.h"
+#include "serials/dsnFile.h"
+#include "serials/writeSerial.h"
 
 namespace {
 

@@ -1,20 +1,25 @@
 // Recording the call into a file named after the date and time of the start click.
-#include "../app/form.h"
-#include "../device/usbdll.h"
+#include "commands/phoneCommands.h"
+#include "commands/recordingName.h"
+#include "view/consoleTexts.h"
 
-void TForm1::Button14Click() {
-    if (Tag(Button14) == ToggleOff) {
-        SetTag(Button14, ToggleOn);
-        SetText(Button14, L"停止录音");
+namespace commands {
+
+void PhoneCommands::Button14Click() {
+    if (form_.Tag(Button14) == FormView::ToggleOff) {
+        form_.SetTag(Button14, FormView::ToggleOn);
+        form_.SetText(Button14, console_texts::stopRecording);
         const std::string fileName = recordingFileName(clock_());  // digits only: the same in every code page
-        setTalkRecord(0, 1);
-        Sleep(200);
-        StartRecordFile(0, fileName.c_str());
+        phone_.setTalkRecord(0, 1);
+        phone_.Wait(200);
+        phone_.StartRecordFile(0, fileName.c_str());
     } else {
-        SetTag(Button14, ToggleOff);
-        SetText(Button14, L"开始录音");
-        StopRecordFile(0);
-        Sleep(200);
-        setTalkRecord(0, 0);
+        form_.SetTag(Button14, FormView::ToggleOff);
+        form_.SetText(Button14, console_texts::startRecording);
+        phone_.StopRecordFile(0);
+        phone_.Wait(200);
+        phone_.setTalkRecord(0, 0);
     }
 }
+
+}  // namespace commands

@@ -1,4 +1,4 @@
-#include "recordingName.h"
+#include "commands/recordingName.h"
 
 #include <cstdio>
 

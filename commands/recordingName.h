@@ -4,8 +4,6 @@
 
 #include <string>
 
-struct LocalTime {
-    int year, month, day, hour, minute, second;
-};
+#include "common/localTime.h"
 
 std::string recordingFileName(const LocalTime& at);

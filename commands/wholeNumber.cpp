@@ -1,4 +1,4 @@
-#include "wholeNumber.h"
+#include "commands/wholeNumber.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "callByName.h"
+#include "device/callByName.h"
 
-#include "../app/handles.h"
-#include "usbdll.h"
+#include "common/handles.h"
+#include "device/usbdll.h"
 
 CallByNameResult callLibraryFunctionByName(const char* name) {
     const unique_hmodule library(LoadLibraryA("usbdll.dll"));

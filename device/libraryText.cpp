@@ -1,4 +1,4 @@
-#include "libraryText.h"
+#include "device/libraryText.h"
 
 #include <cstring>
 

@@ -32,6 +32,4 @@ std::string_view textInBuffer(const char* buffer, std::size_t capacity);
 #ifdef _WIN32
 // Converts `text` to the system's ANSI code page and copies it into a buffer.
 std::variant<LibraryText, TextRefusal> toLibraryText(std::wstring_view text);
-// Converts ANSI bytes (a library's text) to UTF-16.
-std::wstring fromAnsi(std::string_view ansi);
 #endif

@@ -1,4 +1,6 @@
-// The phone maker's driver library, usbdll.dll.
+// The phone maker's driver library, usbdll.dll. device/ is the console's side of it (these
+// declarations, the message numbers, texts for it, the call by name, the phone port) and uses
+// nothing of the project but common/.
 //
 // These 21 operations are bound by the loader, so the console does not start without the
 // library. OffHookCtrl and HangUpCtrl are deliberately absent: they are looked up by name
@@ -9,6 +11,8 @@
 #include <windows.h>
 
 #include <cstdint>
+
+#include "device/phoneMessages.h"
 
 extern "C" {
 int32_t __stdcall InitDll();
@@ -36,23 +40,9 @@ int32_t __stdcall QueryPhoneStatus(int32_t zero);  // 0 on hook, 1 off hook
 int32_t __stdcall StartRecordFile(int32_t zero, const char* fileName);
 int32_t __stdcall StopRecordFile(int32_t zero);
 
-int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255);     // 0 on success
+int32_t __stdcall GetSerialNo(int32_t zero, char* buffer);        // LibraryTextCapacity bytes; 0 on success
 int32_t __stdcall SetSerialNo(int32_t zero, const char* serial);  // 0 on success
 }
 
 // The two operations called by name; same shape: int32_t __stdcall (int32_t zero).
 using HookControlFunction = int32_t(__stdcall*)(int32_t zero);
-
-// Window messages the library sends to the bound window.
-namespace phone_message {
-inline constexpr UINT Connected = WM_USER + 701;
-inline constexpr UINT Disconnected = WM_USER + 702;
-inline constexpr UINT OffHook = WM_USER + 703;
-inline constexpr UINT OnHook = WM_USER + 704;
-inline constexpr UINT Caller = WM_USER + 705;     // lParam: const char*, ANSI, zero-terminated
-inline constexpr UINT Digit = WM_USER + 707;      // lParam bits 0..15: one UTF-16 code unit
-inline constexpr UINT MuteState = WM_USER + 709;  // lParam bits 0..7: 1 or 0
-}  // namespace phone_message
-
-// The library's texts travel in buffers of this size: 254 characters and the terminator.
-inline constexpr int LibraryTextBufferSize = 255;

@@ -1,6 +1,6 @@
-#include "callerText.h"
+#include "notifications/callerText.h"
 
-#include "../device/usbdll.h"
+#include "device/libraryText.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ std::optional<std::string> readCallerText(LPARAM lParam) {
     const auto* at = reinterpret_cast<const char*>(lParam);
     std::string text;
     // Walk region by region, so a string that ends at a page boundary is still read whole.
-    while (text.size() < LibraryTextBufferSize) {
+    while (text.size() < LibraryTextCapacity) {
         MEMORY_BASIC_INFORMATION region{};
         if (!VirtualQuery(at, &region, sizeof region) || !readable(region)) return std::nullopt;
         const auto* end = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        for (; at < end && text.size() < LibraryTextBufferSize; ++at) {
+        for (; at < end && text.size() < LibraryTextCapacity; ++at) {
             if (*at == '\0') return text;
             text += *at;
         }

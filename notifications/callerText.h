@@ -1,6 +1,6 @@
 // Reads the caller's number behind a WM_PHONE_CALLER lParam. Any program on the desktop can
 // send the window that message, so the pointer is trusted no further than this process's
-// readable memory and the 255 bytes the library's texts travel in.
+// readable memory and the buffer size the library's texts travel in (LibraryTextCapacity).
 #pragma once
 
 #include <windows.h>
@@ -8,5 +8,5 @@
 #include <optional>
 #include <string>
 
-// The bytes up to the first zero (at most 255); nullopt when the memory is not readable.
+// The bytes up to the first zero (at most LibraryTextCapacity); nullopt when the memory is not readable.
 std::optional<std::string> readCallerText(LPARAM lParam);

@@ -1,9 +1,9 @@
-#include "biffRecords.h"
+#include "serials/biffRecords.h"
 
 #include <algorithm>
 
-#include "bytes.h"
-#include "errorTexts.h"
+#include "serials/bytes.h"
+#include "serials/errorTexts.h"
 
 namespace serials {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "bytes.h"
+#include "serials/bytes.h"
 
 namespace serials {
 

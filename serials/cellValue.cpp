@@ -1,4 +1,4 @@
-#include "cellValue.h"
+#include "serials/cellValue.h"
 
 #include <charconv>
 #include <cmath>

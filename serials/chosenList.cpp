@@ -1,6 +1,6 @@
-#include "chosenList.h"
+#include "serials/chosenList.h"
 
-#include "dsnFile.h"
+#include "serials/dsnFile.h"
 
 void ChosenList::SetConnection(std::string path) {
     // A new choice connects afresh, even to the same data source.

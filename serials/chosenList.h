@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "odbcList.h"
-#include "workbookQuery.h"
+#include "serials/odbcList.h"
+#include "serials/workbookQuery.h"
 
 class ChosenList : public serials::SerialList {
 public:

@@ -1,9 +1,9 @@
-#include "compoundFile.h"
+#include "serials/compoundFile.h"
 
 #include <algorithm>
 
-#include "bytes.h"
-#include "errorTexts.h"
+#include "serials/bytes.h"
+#include "serials/errorTexts.h"
 
 namespace serials {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pieces.h"
+#include "serials/pieces.h"
 
 namespace serials {
 

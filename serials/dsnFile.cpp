@@ -1,13 +1,13 @@
-#include "dsnFile.h"
+#include "serials/dsnFile.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "errorTexts.h"
-#include "serialList.h"
-#include "utf16.h"
+#include "serials/errorTexts.h"
+#include "serials/serialList.h"
+#include "serials/utf16.h"
 
 namespace serials {
 namespace {

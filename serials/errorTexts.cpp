@@ -1,4 +1,4 @@
-#include "errorTexts.h"
+#include "serials/errorTexts.h"
 
 namespace serials::texts {
 

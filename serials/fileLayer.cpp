@@ -1,9 +1,9 @@
-#include "fileLayer.h"
+#include "serials/fileLayer.h"
 
 #include <atomic>
 #include <utility>
 
-#include "errorTexts.h"
+#include "serials/errorTexts.h"
 
 namespace serials::fileLayer {
 namespace {

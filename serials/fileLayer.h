@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pieces.h"
+#include "serials/pieces.h"
 
 namespace serials::fileLayer {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "errorTexts.h"
-#include "fileLayer.h"
-#include "serialBook.h"
+#include "serials/errorTexts.h"
+#include "serials/fileLayer.h"
+#include "serials/serialBook.h"
 
 namespace serials::fileLayer {
 namespace {

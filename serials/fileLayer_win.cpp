@@ -5,30 +5,19 @@
 #include <memory>
 #include <utility>
 
-#include "errorTexts.h"
-#include "fileLayer.h"
-#include "serialBook.h"
-#include "winPath.h"
+#include "common/handles.h"
+#include "common/textConversion.h"
+#include "serials/errorTexts.h"
+#include "serials/fileLayer.h"
+#include "serials/serialBook.h"
+#include "serials/winPath.h"
 
 namespace serials {
 
-std::wstring widePath(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
+std::wstring widePath(const std::string& utf8) { return widen(utf8); }
 
 namespace fileLayer {
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-UniqueHandle owned(HANDLE h) { return UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h); }
 
 [[noreturn]] void openFailed(const std::string& path, DWORD error, bool forWriting) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
@@ -46,8 +35,8 @@ UniqueHandle owned(HANDLE h) { return UniqueHandle(h == INVALID_HANDLE_VALUE ? n
     throw WorkbookError(texts::aboutWorkbook(path, texts::systemError("无法打开：打开文件", static_cast<long>(error))));
 }
 
-UniqueHandle openFile(const std::string& path, DWORD access, DWORD share, bool forWriting) {
-    UniqueHandle file = owned(
+unique_file openFile(const std::string& path, DWORD access, DWORD share, bool forWriting) {
+    unique_file file = unique_file(
         CreateFileW(widePath(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) openFailed(path, GetLastError(), forWriting);
     return file;
@@ -72,7 +61,7 @@ std::size_t readSome(HANDLE file, const std::string& path, char* to, std::size_t
 // Opened to be written and replaced, letting others only read: fails while a program that
 // writes it (Excel) has it open. The read-only attribute is checked as well: a user with rights
 // over it (an administrator) could write anyway.
-UniqueHandle openForUpdate(const std::string& path) {
+unique_file openForUpdate(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         throw WorkbookError(texts::aboutWorkbook(path, texts::readOnly));
@@ -113,7 +102,7 @@ bool writeAll(HANDLE file, const Pieces& content) {
 
 // Read into one buffer: a mapped view would keep the workbook from being replaced.
 FileContent readShared(const std::string& path) {
-    const UniqueHandle file =
+    const unique_file file =
         openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false);
     LARGE_INTEGER size{};
     auto bytes = std::make_shared<std::string>(
@@ -131,7 +120,7 @@ void checkWritable(const std::string& path) { openForUpdate(path); }
 
 // The content read is a copy of its own: the file must hold it still, byte for byte.
 bool holds(const std::string& path, const FileContent& read) {
-    const UniqueHandle file = openForUpdate(path);
+    const unique_file file = openForUpdate(path);
     const std::string_view bytes = read.bytes();
     char chunk[65536];
     for (std::size_t at = 0;; at += sizeof chunk) {
@@ -148,10 +137,10 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
         if (injectedFailure(s)) throw WorkbookError(stepFailure(path, s, ERROR_WRITE_FAULT));
         if (!action()) throw WorkbookError(stepFailure(path, s, static_cast<long>(GetLastError())));
     };
-    UniqueHandle out;
+    unique_file out;
     try {
         step(Step::CreateTemp, [&] {
-            out = owned(
+            out = unique_file(
                 CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
             return out != nullptr;
         });

@@ -1,10 +1,10 @@
-#include "flagEdits.h"
+#include "serials/flagEdits.h"
 
 #include <algorithm>
 
-#include "bytes.h"
-#include "errorTexts.h"
-#include "sharedFormula.h"
+#include "serials/bytes.h"
+#include "serials/errorTexts.h"
+#include "serials/sharedFormula.h"
 
 namespace serials {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "serialTable.h"
-#include "streamEdit.h"
+#include "serials/serialTable.h"
+#include "serials/streamEdit.h"
 
 namespace serials {
 

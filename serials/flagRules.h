@@ -1,8 +1,8 @@
 // What a flag cell says: burned, free or empty.
 #pragma once
 
-#include "cellValue.h"
-#include "serialBook.h"
+#include "serials/cellValue.h"
+#include "serials/serialBook.h"
 
 namespace serials {
 

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "errorTexts.h"
-#include "fileLayer.h"
-#include "serialBook.h"
+#include "serials/errorTexts.h"
+#include "serials/fileLayer.h"
+#include "serials/serialBook.h"
 
 namespace serials {
 

@@ -2,10 +2,10 @@
 // by the system when its holder closes it or dies.
 #include <windows.h>
 
-#include "errorTexts.h"
-#include "fileLayer.h"
-#include "serialBook.h"
-#include "winPath.h"
+#include "serials/errorTexts.h"
+#include "serials/fileLayer.h"
+#include "serials/serialBook.h"
+#include "serials/winPath.h"
 
 namespace serials {
 

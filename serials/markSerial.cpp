@@ -1,9 +1,9 @@
 // Marking a serial in a workbook on disk, worked out in full before anything is written, then
 // committed in one step.
-#include "errorTexts.h"
-#include "fileLayer.h"
-#include "markUpdate.h"
-#include "serialBook.h"
+#include "serials/errorTexts.h"
+#include "serials/fileLayer.h"
+#include "serials/markUpdate.h"
+#include "serials/serialBook.h"
 
 namespace serials {
 

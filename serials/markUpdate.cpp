@@ -1,8 +1,8 @@
-#include "markUpdate.h"
+#include "serials/markUpdate.h"
 
-#include "errorTexts.h"
-#include "flagEdits.h"
-#include "markVerify.h"
+#include "serials/errorTexts.h"
+#include "serials/flagEdits.h"
+#include "serials/markVerify.h"
 
 namespace serials {
 namespace {

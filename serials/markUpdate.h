@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pieces.h"
-#include "serialTable.h"
-#include "workbookFile.h"
+#include "serials/pieces.h"
+#include "serials/serialTable.h"
+#include "serials/workbookFile.h"
 
 namespace serials {
 

@@ -1,12 +1,12 @@
-#include "markVerify.h"
+#include "serials/markVerify.h"
 
 #include <cmath>
 
-#include "bytes.h"
-#include "errorTexts.h"
-#include "markUpdate.h"
-#include "sharedFormula.h"
-#include "workbookFile.h"
+#include "serials/bytes.h"
+#include "serials/errorTexts.h"
+#include "serials/markUpdate.h"
+#include "serials/sharedFormula.h"
+#include "serials/workbookFile.h"
 
 namespace serials {
 namespace {

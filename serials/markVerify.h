@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serialTable.h"
+#include "serials/serialTable.h"
 
 namespace serials {
 

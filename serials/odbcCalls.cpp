@@ -1,6 +1,6 @@
-#include "odbcCalls.h"
+#include "serials/odbcCalls.h"
 
-#include "utf16.h"
+#include "serials/utf16.h"
 
 namespace serials {
 namespace {

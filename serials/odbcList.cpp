@@ -1,12 +1,12 @@
-#include "odbcList.h"
+#include "serials/odbcList.h"
 
 #include <algorithm>
 
-#include "dsnFile.h"
-#include "errorTexts.h"
-#include "odbcCalls.h"
-#include "sqlDialects.h"
-#include "stationName.h"
+#include "serials/dsnFile.h"
+#include "serials/errorTexts.h"
+#include "serials/odbcCalls.h"
+#include "serials/sqlDialects.h"
+#include "serials/stationName.h"
 
 namespace serials {
 namespace {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "serialBook.h"
-#include "serialList.h"
+#include "serials/serialBook.h"
+#include "serials/serialList.h"
 
 namespace serials {
 

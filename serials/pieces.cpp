@@ -1,4 +1,4 @@
-#include "pieces.h"
+#include "serials/pieces.h"
 
 #include <algorithm>
 

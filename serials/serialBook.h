@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serialList.h"
+#include "serials/serialList.h"
 
 namespace serials {
 

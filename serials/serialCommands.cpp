@@ -7,88 +7,95 @@
 // instead; one click sends a serial at most once; the check, the write and the mark run under
 // the workbook's lock, so two consoles on one workbook cannot both take the same serial; and
 // only where there is no workbook at all does a serial go to the phone unchecked.
+#include "serials/serialCommands.h"
+
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
-#include "../app/form.h"
-#include "../device/libraryText.h"
-#include "../device/usbdll.h"
-#include "writeSerial.h"
+#include "common/textConversion.h"
+#include "device/libraryText.h"
+#include "serials/writeSerial.h"
+#include "view/consoleTexts.h"
+#include "view/libraryTextOrRefuse.h"
 
-void TForm1::Button21Click() {
-    dialogs_.openWorkbook(handle_, OpenD_FileName);
+namespace serials {
+
+void SerialCommands::Button21Click() {
+    form_.OpenWorkbook(OpenD_FileName);
     // After a cancel the dialog still holds the name chosen the time before, if any.
-    SetText(Edit5, OpenD_FileName);
-    if (Text(Edit5).empty()) return;
+    form_.SetText(Edit5, OpenD_FileName);
+    if (form_.Text(Edit5).empty()) return;
     qrySel.Close();
-    qrySel.SetConnection(narrow(Text(Edit5)));
+    qrySel.SetConnection(narrow(form_.Text(Edit5)));
     LoadNextSerial();
 }
 
-void TForm1::LoadNextSerial() {
+void SerialCommands::LoadNextSerial() {
     const auto next = qrySel.nextFree();
     if (next) {
-        SetText(Edit2, widen(*next));
+        form_.SetText(Edit2, widen(*next));
     } else {
-        ShowMessage(L"没有有效的序列号。");
-        SetText(Edit2, L"");
+        form_.ShowMessage(console_texts::noFreeSerial);
+        form_.SetText(Edit2, L"");
     }
 }
 
-void TForm1::Button8Click() {
-    const auto buffer = std::make_unique<char[]>(LibraryTextBufferSize);
-    if (GetSerialNo(0, buffer.get()) == 0)
-        SetText(Label8, L"当前话机序列号：" + fromAnsi(textInBuffer(buffer.get(), LibraryTextBufferSize)));
+void SerialCommands::Button8Click() {
+    const auto buffer = std::make_unique<char[]>(LibraryTextCapacity);
+    if (phone_.GetSerialNo(0, buffer.get()) == 0)
+        form_.SetText(Label8, console_texts::phoneSerial + fromAnsi(textInBuffer(buffer.get(), LibraryTextCapacity)));
     else
-        SetText(Label8, L"返回序列号失败!-1");
+        form_.SetText(Label8, console_texts::phoneSerialFailed);
 }
 
 namespace {
 
 // The phone's side of a write: the serial as the library takes it, already converted and
 // checked by the window.
-class LibraryWrite : public serials::PhoneWrite {
+class LibraryWrite : public PhoneWrite {
 public:
-    explicit LibraryWrite(const LibraryText& text) : text_(text) {}
-    bool write(std::string_view) override { return SetSerialNo(0, text_.c_str()) == 0; }
+    LibraryWrite(PhonePort& phone, const LibraryText& text) : phone_(phone), text_(text) {}
+    bool write(std::string_view) override { return phone_.SetSerialNo(0, text_.c_str()) == 0; }
 
 private:
+    PhonePort& phone_;
     const LibraryText& text_;
 };
 
 }  // namespace
 
-void TForm1::Button7Click() {
-    const std::wstring typed = Text(Edit2);
+void SerialCommands::Button7Click() {
+    const std::wstring typed = form_.Text(Edit2);
     if (typed.empty()) {
-        ShowMessage(L"请输入有效的序列号!");
-        SetFocus(Item(Edit2));
+        form_.ShowMessage(console_texts::enterSerial);
+        form_.Focus(Edit2);
         return;
     }
     // A serial the phone would hold cut or mangled must not be marked as burned in full.
-    const auto text = LibraryTextOrRefuse(typed, L"序列号");
+    const auto text = LibraryTextOrRefuse(form_, typed, console_texts::serial);
     if (!text) return;
 
-    LibraryWrite phone(*text);
-    const serials::WriteResult result = serials::writeSerial(qrySel, phone, narrow(typed));
+    LibraryWrite phone(phone_, *text);
+    const WriteResult result = writeSerial(qrySel, phone, narrow(typed));
     switch (result.outcome) {
-    case serials::WriteOutcome::NotASerial: ShowMessage(L"序列号含有无法作为序列号的字符，未发送到话机。"); return;
-    case serials::WriteOutcome::Burned:
-        ShowMessage(L"该序列号已烧录，系统自动为你获取一个新的序列号。");
+    case WriteOutcome::NotASerial: form_.ShowMessage(console_texts::notASerial); return;
+    case WriteOutcome::Burned:
+        form_.ShowMessage(console_texts::serialBurned);
         LoadNextSerial();
         return;
-    case serials::WriteOutcome::ListUnusable: throw std::runtime_error(result.error);
-    case serials::WriteOutcome::PhoneRefused: ShowMessage(L"设置失败!"); return;
-    case serials::WriteOutcome::WrittenUnchecked: ShowMessage(L"设置成功。"); return;
-    case serials::WriteOutcome::WrittenUnmarked:
+    case WriteOutcome::ListUnusable: throw std::runtime_error(result.error);
+    case WriteOutcome::PhoneRefused: form_.ShowMessage(console_texts::setFailed); return;
+    case WriteOutcome::WrittenUnchecked: form_.ShowMessage(console_texts::setSucceeded); return;
+    case WriteOutcome::WrittenUnmarked:
         // The serial is in the phone: say so, then the general error report names the serial,
         // the list and the cause, so the operator can mark it by hand.
-        ShowMessage(L"设置成功。");
+        form_.ShowMessage(console_texts::setSucceeded);
         throw std::runtime_error(result.error);
-    case serials::WriteOutcome::Written:
-        ShowMessage(L"设置成功。");
+    case WriteOutcome::Written:
+        form_.ShowMessage(console_texts::setSucceeded);
         LoadNextSerial();
         return;
     }
 }
+
+}  // namespace serials

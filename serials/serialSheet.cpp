@@ -1,12 +1,12 @@
 // The serial list's rules over sheet1's rows.
 #include <algorithm>
 
-#include "errorTexts.h"
-#include "fileLayer.h"
-#include "flagRules.h"
-#include "serialBook.h"
-#include "serialTable.h"
-#include "workbookFile.h"
+#include "serials/errorTexts.h"
+#include "serials/fileLayer.h"
+#include "serials/flagRules.h"
+#include "serials/serialBook.h"
+#include "serials/serialTable.h"
+#include "serials/workbookFile.h"
 
 namespace serials {
 

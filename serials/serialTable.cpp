@@ -1,11 +1,11 @@
-#include "serialTable.h"
+#include "serials/serialTable.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "bytes.h"
-#include "errorTexts.h"
-#include "flagRules.h"
+#include "serials/bytes.h"
+#include "serials/errorTexts.h"
+#include "serials/flagRules.h"
 
 namespace serials {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "serialBook.h"
-#include "sheetCells.h"
-#include "workbookGlobals.h"
+#include "serials/serialBook.h"
+#include "serials/sheetCells.h"
+#include "serials/workbookGlobals.h"
 
 namespace serials {
 

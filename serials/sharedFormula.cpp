@@ -1,10 +1,10 @@
-#include "sharedFormula.h"
+#include "serials/sharedFormula.h"
 
 #include <map>
 #include <vector>
 
-#include "bytes.h"
-#include "sheetCells.h"
+#include "serials/bytes.h"
+#include "serials/sheetCells.h"
 
 namespace serials {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "biffRecords.h"
+#include "serials/biffRecords.h"
 
 namespace serials {
 

@@ -1,9 +1,9 @@
-#include "sheetCells.h"
+#include "serials/sheetCells.h"
 
 #include <cstring>
 
-#include "bytes.h"
-#include "errorTexts.h"
+#include "serials/bytes.h"
+#include "serials/errorTexts.h"
 
 namespace serials {
 namespace {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "biffRecords.h"
-#include "cellValue.h"
-#include "workbookGlobals.h"
+#include "serials/biffRecords.h"
+#include "serials/cellValue.h"
+#include "serials/workbookGlobals.h"
 
 namespace serials {
 

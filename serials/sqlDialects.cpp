@@ -1,4 +1,4 @@
-#include "sqlDialects.h"
+#include "serials/sqlDialects.h"
 
 namespace serials {
 namespace {

@@ -1,9 +1,9 @@
-#include "stationName.h"
+#include "serials/stationName.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "utf16.h"
+#include "serials/utf16.h"
 #else
 #include <unistd.h>
 #endif

@@ -1,8 +1,8 @@
-#include "streamEdit.h"
+#include "serials/streamEdit.h"
 
 #include <algorithm>
 
-#include "bytes.h"
+#include "serials/bytes.h"
 
 namespace serials {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "biffRecords.h"
-#include "pieces.h"
+#include "serials/biffRecords.h"
+#include "serials/pieces.h"
 
 namespace serials {
 

@@ -1,4 +1,4 @@
-#include "utf16.h"
+#include "serials/utf16.h"
 
 namespace serials {
 

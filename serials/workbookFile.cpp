@@ -1,7 +1,7 @@
-#include "workbookFile.h"
+#include "serials/workbookFile.h"
 
-#include "bytes.h"
-#include "errorTexts.h"
+#include "serials/bytes.h"
+#include "serials/errorTexts.h"
 
 namespace serials {
 namespace {

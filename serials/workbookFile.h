@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "compoundFile.h"
+#include "serials/compoundFile.h"
 
 namespace serials {
 

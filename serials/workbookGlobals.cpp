@@ -1,9 +1,9 @@
-#include "workbookGlobals.h"
+#include "serials/workbookGlobals.h"
 
 #include <algorithm>
 
-#include "bytes.h"
-#include "errorTexts.h"
+#include "serials/bytes.h"
+#include "serials/errorTexts.h"
 
 namespace serials {
 namespace {

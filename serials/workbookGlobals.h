@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "biffRecords.h"
+#include "serials/biffRecords.h"
 
 namespace serials {
 

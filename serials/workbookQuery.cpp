@@ -1,4 +1,4 @@
-#include "workbookQuery.h"
+#include "serials/workbookQuery.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "serialBook.h"
-#include "serialList.h"
+#include "serials/serialBook.h"
+#include "serials/serialList.h"
 
 class WorkbookQuery : public serials::SerialList {
 public:

@@ -1,9 +1,9 @@
-#include "writeSerial.h"
+#include "serials/writeSerial.h"
 
 #include <exception>
 #include <memory>
 
-#include "serialText.h"
+#include "serials/serialText.h"
 
 namespace serials {
 

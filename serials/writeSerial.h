@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "serialList.h"
-#include "serialText.h"
+#include "serials/serialList.h"
+#include "serials/serialText.h"
 
 namespace serials {
 

@@ -1,9 +1,9 @@
-#include "callLog.h"
+#include "sim/callLog.h"
 
 #include <cstdio>
 
-#include "stateFolder.h"
-#include "textEscape.h"
+#include "sim/stateFolder.h"
+#include "sim/textEscape.h"
 
 namespace sim {
 

@@ -1,11 +1,11 @@
-#include "driver.h"
+#include "sim/driver.h"
 
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "panel.h"
-#include "phone.h"
+#include "sim/panel.h"
+#include "sim/phone.h"
 
 namespace sim {
 
@@ -95,7 +95,7 @@ private:
 }  // namespace
 
 void startDriverThread(Phone& phone) {
-    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    unique_handle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread([&phone, readyEvent = ready.get()] {
         // The thread runs the DLL's code until the process ends: keep the DLL loaded even when
         // its user calls FreeLibrary.

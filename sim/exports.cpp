@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "libraryCall.h"
-#include "phoneState.h"
-#include "serialStore.h"
-#include "usbdll.h"
+#include "device/libraryText.h"
+#include "device/usbdll.h"
+#include "sim/libraryCall.h"
+#include "sim/phoneState.h"
+#include "sim/serialStore.h"
 
 using sim::libraryCall;
 using sim::libraryLook;
@@ -15,8 +16,6 @@ using sim::PhoneCore;
 using sim::PhoneState;
 
 namespace {
-
-constexpr size_t SerialBufferSize = 255;  // the console's buffer: 254 bytes and the terminator
 
 template <typename Set>
 int32_t setSwitch(const char* operation, int32_t zero, int32_t on, Set set) {
@@ -156,7 +155,7 @@ int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {
     return libraryLook("GetSerialNo", {LogArg::integer(zero), LogArg::buffer()}, Needs::Phone, [&](const PhoneState&) {
         std::optional<std::string> serial = sim::loadSerial();
         if (!buffer255 || !serial) return -1;
-        size_t length = std::min(serial->size(), SerialBufferSize - 1);
+        size_t length = std::min(serial->size(), LibraryTextCapacity - 1);
         std::memcpy(buffer255, serial->data(), length);
         buffer255[length] = '\0';
         return 0;
@@ -168,7 +167,7 @@ int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {
 int32_t __stdcall SetSerialNo(int32_t zero, const char* serial) {
     return libraryLook("SetSerialNo", {LogArg::integer(zero), LogArg::text(serial)}, Needs::Phone,
                        [&](const PhoneState&) {
-                           if (!serial || std::strlen(serial) >= SerialBufferSize) return -1;
+                           if (!serial || std::strlen(serial) >= LibraryTextCapacity) return -1;
                            if (!sim::saveSerial(serial)) return -1;
                            sim::Phone::instance().markChanged();
                            return 0;

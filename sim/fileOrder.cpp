@@ -1,4 +1,4 @@
-#include "fileOrder.h"
+#include "sim/fileOrder.h"
 
 namespace sim {
 

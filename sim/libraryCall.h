@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "phone.h"
+#include "sim/phone.h"
 
 namespace sim {
 

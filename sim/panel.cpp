@@ -1,10 +1,12 @@
-#include "panel.h"
+#include "sim/panel.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "panelIds.h"
-#include "phone.h"
+#include "common/consoleWindow.h"
+#include "common/textConversion.h"
+#include "sim/panelIds.h"
+#include "sim/phone.h"
 
 namespace sim {
 
@@ -13,7 +15,7 @@ namespace {
 namespace id = panel_id;
 
 constexpr int PanelWidth = 320, PanelHeight = 560;
-constexpr int PanelX = 203 + 905 + 8, PanelY = 166;  // beside the console's window
+constexpr int PanelX = console_window::X + console_window::Width + 8, PanelY = console_window::Y;  // beside the console
 constexpr std::string_view KeypadKeys = "123456789*0#";
 
 struct ControlSpec {
@@ -35,21 +37,6 @@ constexpr ControlSpec Controls[] = {
     {L"BUTTON", id::Mute, L"Mute", 206, 452, 104, 30, Button},
     {L"BUTTON", id::Cable, L"Unplug", 206, 486, 104, 30, Button},
 };
-
-std::wstring fromAnsi(std::string_view text) {
-    std::wstring wide(text.size(), L'\0');
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                static_cast<int>(wide.size()));
-    wide.resize(std::max(n, 0));
-    return wide;
-}
-
-std::string toAnsi(std::wstring_view text) {
-    int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(std::max(n, 0), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
-    return ansi;
-}
 
 std::wstring windowText(HWND control) {
     std::wstring text(GetWindowTextLengthW(control) + 1, L'\0');
@@ -128,7 +115,8 @@ void Panel::show(const PhoneSnapshot& snapshot) {
 
 void Panel::act(int controlId) {
     if (controlId == id::Ring) {
-        std::string caller = toAnsi(windowText(GetDlgItem(window_.get(), id::Caller)));
+        // A number the code page cannot hold rings as "?", never as a look-alike.
+        std::string caller = toAnsi(windowText(GetDlgItem(window_.get(), id::Caller))).value_or("?");
         phone_.change([&](PhoneCore& core) { core.ring(caller.empty() ? nullptr : caller.c_str()); });
     } else if (controlId == id::Hook) {
         phone_.change([](PhoneCore& core) { core.setHook(!core.state.offHook); });

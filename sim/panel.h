@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "handles.h"
+#include "common/handles.h"
 
 namespace sim {
 
@@ -26,8 +26,8 @@ private:
     void setText(int controlId, const std::wstring& text);
 
     Phone& phone_;
-    UniqueFont font_;
-    UniqueWindow window_;
+    unique_hfont font_;
+    unique_hwnd window_;
 };
 
 }  // namespace sim

@@ -18,7 +18,7 @@ inline constexpr int State = 1002;
 inline constexpr int Caller = 1010;  // edit: the number that rings (empty: no number, lParam 0)
 inline constexpr int Ring = 1011;    // button "Ring"
 
-// Keypad: '0'..'9' are 1020..1029, '*' is 1030, '#' is 1031. Each reports WM_USER+707.
+// Keypad: '0'..'9' are 1020..1029, '*' is 1030, '#' is 1031. Each reports phone_message::Digit.
 inline constexpr int keyId(char key) { return key == '*' ? 1030 : key == '#' ? 1031 : 1020 + (key - '0'); }
 
 inline constexpr int Hook = 1040;   // toggle "Lift handset" / "Replace handset"

@@ -1,8 +1,8 @@
-#include "phone.h"
+#include "sim/phone.h"
 
-#include "driver.h"
-#include "fileOrder.h"
-#include "serialStore.h"
+#include "sim/driver.h"
+#include "sim/fileOrder.h"
+#include "sim/serialStore.h"
 
 namespace sim {
 

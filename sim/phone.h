@@ -14,9 +14,9 @@
 #include <string_view>
 #include <utility>
 
-#include "fileOrder.h"
-#include "handles.h"
-#include "phoneCore.h"
+#include "sim/fileOrder.h"
+#include "common/handles.h"
+#include "sim/phoneCore.h"
 
 namespace sim {
 
@@ -123,7 +123,7 @@ private:
     PhoneCore core_;
     bool changed_ = false;
     bool idle_ = true;
-    UniqueHandle idleEvent_;
+    unique_handle idleEvent_;
     HWND driverWindow_ = nullptr;  // set by the driver thread under the mutex, read under it
 };
 

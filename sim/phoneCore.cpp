@@ -1,4 +1,4 @@
-#include "phoneCore.h"
+#include "sim/phoneCore.h"
 
 #include <utility>
 
@@ -33,7 +33,7 @@ int32_t PhoneCore::bindWindow(HWND window) {
     if (window) window_ = window;
     if (!window_) return -1;  // BindWindow(0) with no window bound before
     bound_ = true;
-    report(WM_PHONE_CONNECTED);
+    report(phone_message::Connected);
     return 0;
 }
 
@@ -44,12 +44,12 @@ void PhoneCore::setHook(bool offHook) {
     } else {
         state.dialled.clear();
     }
-    report(offHook ? WM_PHONE_OFFHOOK : WM_PHONE_ONHOOK);
+    report(offHook ? phone_message::OffHook : phone_message::OnHook);
 }
 
 void PhoneCore::setMute(int32_t flag) {
     state.mute = flag != 0;
-    report(WM_PHONE_MUTE, static_cast<LPARAM>(flag));
+    report(phone_message::MuteState, static_cast<LPARAM>(flag));
 }
 
 void PhoneCore::ring(const char* caller) {
@@ -60,9 +60,9 @@ void PhoneCore::ring(const char* caller) {
         ++ringGeneration_;
     }
     if (caller) {
-        report(WM_PHONE_CALLER, 0, std::string(caller));
+        report(phone_message::Caller, 0, std::string(caller));
     } else {
-        report(WM_PHONE_CALLER, 0);
+        report(phone_message::Caller, 0);
     }
 }
 
@@ -86,13 +86,13 @@ void PhoneCore::ringTick() {
 void PhoneCore::pressKey(int32_t codeUnit) {
     unsigned character = static_cast<uint32_t>(codeUnit) & 0xFFFF;
     if (state.offHook && character >= 0x20 && character <= 0x7E) state.dialled += static_cast<char>(character);
-    report(WM_PHONE_DIGIT, static_cast<LPARAM>(static_cast<uint32_t>(codeUnit)));
+    report(phone_message::Digit, static_cast<LPARAM>(static_cast<uint32_t>(codeUnit)));
 }
 
 bool PhoneCore::plug() {
     if (state.plugged) return false;
     state.plugged = true;
-    report(WM_PHONE_CONNECTED);
+    report(phone_message::Connected);
     // The system tells every top-level window that devices changed, bound or not.
     if (window_) reports_.push_back({window_, WM_DEVICECHANGE, DevNodesChanged, 0, std::nullopt});
     return true;
@@ -100,7 +100,7 @@ bool PhoneCore::plug() {
 
 bool PhoneCore::unplug() {
     if (!state.plugged) return false;
-    report(WM_PHONE_DISCONNECTED);
+    report(phone_message::Disconnected);
     if (state.recording) stopRecording();
     stopRinging();
     state.plugged = false;

@@ -13,19 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "callLog.h"
-#include "phoneState.h"
-#include "recordingFiles.h"
+#include "sim/callLog.h"
+#include "sim/phoneState.h"
+#include "sim/recordingFiles.h"
 
 namespace sim {
 
-inline constexpr UINT WM_PHONE_CONNECTED = WM_USER + 701;
-inline constexpr UINT WM_PHONE_DISCONNECTED = WM_USER + 702;
-inline constexpr UINT WM_PHONE_OFFHOOK = WM_USER + 703;
-inline constexpr UINT WM_PHONE_ONHOOK = WM_USER + 704;
-inline constexpr UINT WM_PHONE_CALLER = WM_USER + 705;
-inline constexpr UINT WM_PHONE_DIGIT = WM_USER + 707;
-inline constexpr UINT WM_PHONE_MUTE = WM_USER + 709;
 inline constexpr WPARAM DevNodesChanged = 7;  // DBT_DEVNODES_CHANGED
 
 inline constexpr int AutoAnswerRings = 2;  // automatic answering picks up after this many rings
@@ -38,7 +31,7 @@ struct Report {
     UINT message;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    std::optional<std::string> callerText;  // WM_PHONE_CALLER: sent as a pointer in lParam
+    std::optional<std::string> callerText;  // phone_message::Caller: sent as a pointer in lParam
 };
 
 class PhoneCore {

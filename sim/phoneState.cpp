@@ -1,6 +1,6 @@
-#include "phoneState.h"
+#include "sim/phoneState.h"
 
-#include "textEscape.h"
+#include "sim/textEscape.h"
 
 namespace sim {
 

@@ -1,14 +1,14 @@
-#include "recordingFiles.h"
+#include "sim/recordingFiles.h"
 
 #include <windows.h>
 
-#include "handles.h"
-#include "silentMp3.h"
+#include "common/handles.h"
+#include "sim/silentMp3.h"
 
 namespace sim {
 
-static UniqueFile createFile(const std::string& name) {
-    return UniqueFile(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+static unique_file createFile(const std::string& name) {
+    return unique_file(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -16,7 +16,7 @@ RecordingFilesDone makeRecordingFiles(const RecordingFiles& files) {
     RecordingFilesDone done;
     if (files.ended) {
         std::string audio = silentMp3(files.ended->durationMs);
-        UniqueFile file = createFile(files.ended->name);
+        unique_file file = createFile(files.ended->name);
         DWORD written = 0;
         done.endedWritten = file &&
                             WriteFile(file.get(), audio.data(), static_cast<DWORD>(audio.size()), &written, nullptr) &&

@@ -1,8 +1,8 @@
-#include "serialStore.h"
+#include "sim/serialStore.h"
 
-#include "fileOrder.h"
-#include "stateFolder.h"
-#include "textEscape.h"
+#include "sim/fileOrder.h"
+#include "sim/stateFolder.h"
+#include "sim/textEscape.h"
 
 namespace sim {
 

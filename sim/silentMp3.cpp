@@ -1,4 +1,4 @@
-#include "silentMp3.h"
+#include "sim/silentMp3.h"
 
 #include <algorithm>
 

@@ -5,16 +5,16 @@
 #include <cstdint>
 
 extern "C" {
-// The phone rings with this caller number (ANSI). Reports WM_USER+705 with a pointer to a copy
+// The phone rings with this caller number (ANSI). Reports phone_message::Caller with a pointer to a copy
 // owned by the simulator (valid until the next ring); a null caller reports lParam 0.
 int32_t __stdcall SimRing(const char* callerAnsi);
-// A key on the phone: reports WM_USER+707 with lParam = codeUnit, all 32 bits as given.
+// A key on the phone: reports phone_message::Digit with lParam = codeUnit, all 32 bits as given.
 int32_t __stdcall SimKeyDigit(int32_t codeUnit);
-int32_t __stdcall SimLiftHandset();     // off hook, WM_USER+703
-int32_t __stdcall SimReplaceHandset();  // on hook, WM_USER+704
-int32_t __stdcall SimPressMute();       // toggles mute, WM_USER+709
-int32_t __stdcall SimUnplug();          // WM_USER+702
-int32_t __stdcall SimPlug();            // WM_USER+701, then WM_DEVICECHANGE DBT_DEVNODES_CHANGED
+int32_t __stdcall SimLiftHandset();     // off hook, phone_message::OffHook
+int32_t __stdcall SimReplaceHandset();  // on hook, phone_message::OnHook
+int32_t __stdcall SimPressMute();       // toggles mute, phone_message::MuteState
+int32_t __stdcall SimUnplug();          // phone_message::Disconnected
+int32_t __stdcall SimPlug();            // phone_message::Connected, then WM_DEVICECHANGE DBT_DEVNODES_CHANGED
 
 // Forces the result of a library operation (by its exported name) until SimClearResults: the
 // call is logged and answers `result`, and does nothing else. -1 for an unknown name.

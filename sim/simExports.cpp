@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "libraryCall.h"
-#include "serialStore.h"
-#include "simApi.h"
+#include "sim/libraryCall.h"
+#include "sim/serialStore.h"
+#include "sim/simApi.h"
 
 using sim::Phone;
 using sim::PhoneCore;

@@ -1,8 +1,8 @@
-#include "stateFolder.h"
+#include "sim/stateFolder.h"
 
 #include <windows.h>
 
-#include "handles.h"
+#include "common/handles.h"
 
 namespace sim {
 
@@ -36,8 +36,8 @@ std::wstring stateFilePath(std::wstring_view fileName) {
 }
 
 std::optional<std::string> readWholeFile(const std::wstring& path) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    unique_file file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return std::nullopt;
     std::string bytes;
     char chunk[4096];
@@ -55,7 +55,7 @@ static bool writeAll(HANDLE file, std::string_view bytes) {
 bool writeFileAtomically(const std::wstring& path, std::string_view bytes) {
     std::wstring temporary = path + L".tmp";
     {
-        UniqueFile file(
+        unique_file file(
             CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file || !writeAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
             DeleteFileW(temporary.c_str());
@@ -68,8 +68,8 @@ bool writeFileAtomically(const std::wstring& path, std::string_view bytes) {
 }
 
 bool appendToFile(const std::wstring& path, std::string_view bytes) {
-    UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    unique_file file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file && writeAll(file.get(), bytes);
 }
 

@@ -1,4 +1,4 @@
-#include "textEscape.h"
+#include "sim/textEscape.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "tools/commands.h"
 
-#include "dsnFile.h"
-#include "odbcList.h"
-#include "serialBook.h"
-#include "serialText.h"
+#include "serials/dsnFile.h"
+#include "serials/odbcList.h"
+#include "serials/serialBook.h"
+#include "serials/serialText.h"
 
 namespace {
 

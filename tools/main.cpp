@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
+#include "tools/commands.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "common/textConversion.h"
+
 namespace {
 
 // The arguments as the system has them (UTF-16), not in the ANSI code page main() gets.
@@ -24,10 +26,7 @@ std::vector<std::string> arguments() {
     const std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &count), LocalFree);
     std::vector<std::string> args;
     for (int i = 1; argv && i < count; ++i) {
-        const int n = WideCharToMultiByte(CP_UTF8, 0, argv.get()[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv.get()[i], -1, arg.data(), n, nullptr, nullptr);
-        args.push_back(std::move(arg));
+        args.push_back(narrow(argv.get()[i]));
     }
     return args;
 }

@@ -1,4 +1,4 @@
-#include "consoleDriver.h"
+#include "tests/e2e/consoleDriver.h"
 
 #include <commctrl.h>
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/controlIds.h"
-#include "consoleDriver.h"
-#include "phonePanel.h"
 #include "sim/panelIds.h"
+#include "tests/e2e/consoleDriver.h"
+#include "tests/e2e/phonePanel.h"
+#include "view/controlIds.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "phonePanel.h"
+#include "tests/e2e/phonePanel.h"
 
 #include <chrono>
 #include <sstream>
 #include <thread>
 
-#include "consoleDriver.h"
 #include "sim/panelIds.h"
+#include "tests/e2e/consoleDriver.h"
 
 PhonePanel::PhonePanel(DWORD processId, int timeoutMs) {
     // The library's own thread makes the panel at the console's first library call.

@@ -9,21 +9,14 @@
 #include <map>
 #include <set>
 
-#include "app/controlIds.h"
-#include "consoleDriver.h"
+#include "common/textConversion.h"
 #include "serials/serialBook.h"
+#include "tests/e2e/consoleDriver.h"
+#include "view/controlIds.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string utf8(const std::wstring& text) {
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 // Every SetSerialNo in one phone's log, as logged ("M01" in quotes).
 std::vector<std::string> serialWrites(const fs::path& phoneFolder) {
@@ -103,18 +96,18 @@ TEST(Provisioning, TwoConsolesOnOneWorkbookNeverWriteASerialTwice) {
             const bool known = box == L"设置成功。" || box == L"没有有效的序列号。" ||
                                box == L"该序列号已烧录，系统自动为你获取一个新的序列号。" ||
                                box.find(L"正被另一个控制台使用") != std::wstring::npos;
-            EXPECT_TRUE(known) << utf8(box);
+            EXPECT_TRUE(known) << narrow(box);
         }
     EXPECT_EQ(successes, 12);
     for (const auto& op : operators) {
         std::map<std::wstring, int> seen;
         for (const auto& box : op.boxes) ++seen[box];
         std::cout << "console " << (&op - operators) << ":";
-        for (const auto& [box, times] : seen) std::cout << " " << times << "x " << utf8(box);
+        for (const auto& [box, times] : seen) std::cout << " " << times << "x " << narrow(box);
         std::cout << "\n";
     }
 
-    const auto sheet = serials::SerialSheet::read(utf8(workbook.wstring()));
+    const auto sheet = serials::SerialSheet::read(narrow(workbook.wstring()));
     EXPECT_EQ(sheet.stats().burned, 12u);
     EXPECT_EQ(sheet.stats().free, 0u);
     // xlrd reads it back afterwards: every serial burned, nothing else changed.

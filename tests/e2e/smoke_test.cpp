@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/controlIds.h"
-#include "consoleDriver.h"
+#include "tests/e2e/consoleDriver.h"
+#include "view/controlIds.h"
 
 namespace {
 

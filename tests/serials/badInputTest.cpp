@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "serialBook.h"
-#include "xlsBuilder.h"
+#include "serials/serialBook.h"
+#include "tests/serials/xlsBuilder.h"
 
 using serials::SerialSheet;
 

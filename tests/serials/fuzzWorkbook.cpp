@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "errorTexts.h"
-#include "markUpdate.h"
-#include "serialBook.h"
+#include "serials/errorTexts.h"
+#include "serials/markUpdate.h"
+#include "serials/serialBook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,12 +1,12 @@
-#include "layoutCheck.h"
+#include "tests/serials/layoutCheck.h"
 
 #include <map>
 #include <set>
 #include <vector>
 
-#include "biffRecords.h"
-#include "bytes.h"
-#include "workbookFile.h"
+#include "serials/biffRecords.h"
+#include "serials/bytes.h"
+#include "serials/workbookFile.h"
 
 using namespace serials;
 

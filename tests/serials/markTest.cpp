@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <map>
 
-#include "biffRecords.h"
-#include "compoundFile.h"
-#include "layoutCheck.h"
-#include "markUpdate.h"
-#include "serialBook.h"
-#include "serialTable.h"
-#include "sheetDump.h"
-#include "testFiles.h"
-#include "workbookFile.h"
-#include "xlsBuilder.h"
+#include "serials/biffRecords.h"
+#include "serials/compoundFile.h"
+#include "serials/markUpdate.h"
+#include "serials/serialBook.h"
+#include "serials/serialTable.h"
+#include "serials/workbookFile.h"
+#include "tests/serials/layoutCheck.h"
+#include "tests/serials/sheetDump.h"
+#include "tests/serials/testFiles.h"
+#include "tests/serials/xlsBuilder.h"
 
 using serials::FlagState;
 using serials::SerialSheet;

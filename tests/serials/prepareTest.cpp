@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "fileLayer.h"
-#include "serialBook.h"
-#include "testFiles.h"
-#include "xlsBuilder.h"
+#include "serials/fileLayer.h"
+#include "serials/serialBook.h"
+#include "tests/serials/testFiles.h"
+#include "tests/serials/xlsBuilder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cellValue.h"
-#include "serialBook.h"
-#include "xlsBuilder.h"
+#include "serials/cellValue.h"
+#include "serials/serialBook.h"
+#include "tests/serials/xlsBuilder.h"
 
 using serials::FlagState;
 using serials::SerialSheet;

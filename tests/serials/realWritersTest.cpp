@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "serialBook.h"
-#include "testFiles.h"
+#include "serials/serialBook.h"
+#include "tests/serials/testFiles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "sheetDump.h"
+#include "tests/serials/sheetDump.h"
 
-#include "serialTable.h"
-#include "sheetCells.h"
-#include "workbookFile.h"
-#include "workbookGlobals.h"
+#include "serials/serialTable.h"
+#include "serials/sheetCells.h"
+#include "serials/workbookFile.h"
+#include "serials/workbookGlobals.h"
 
 using namespace serials;
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 
-#include "serialBook.h"
-#include "testFiles.h"
-#include "xlsBuilder.h"
+#include "serials/serialBook.h"
+#include "tests/serials/testFiles.h"
+#include "tests/serials/xlsBuilder.h"
 
 namespace {
 

@@ -7,23 +7,19 @@
 #include <cstdio>
 #include <functional>
 
-#include "serialBook.h"
-#include "testFiles.h"
-#include "xlsBuilder.h"
+#include "common/handles.h"
+#include "serials/serialBook.h"
+#include "tests/serials/testFiles.h"
+#include "tests/serials/xlsBuilder.h"
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
 std::wstring wide(const std::string& s) { return testfiles::toPath(s).wstring(); }
 
-UniqueHandle openElsewhere(const std::string& path, DWORD share) {
+unique_file openElsewhere(const std::string& path, DWORD share) {
     HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
-    return UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+    return unique_file(h);
 }
 
 std::string failureOf(const std::function<void()>& action) {
@@ -47,12 +43,12 @@ TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedAndUntouched) {
     const std::string openText = "工作簿“" + path + "”正被其他程序（例如 Excel）打开，请先关闭它再试";
     {
         // Open as Excel opens it: others may read, nobody may write.
-        const UniqueHandle excel = openElsewhere(path, FILE_SHARE_READ);
+        const unique_file excel = openElsewhere(path, FILE_SHARE_READ);
         EXPECT_EQ(serials::SerialSheet::read(path).firstFree(), std::nullopt);
         EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }), kMarkFailed + openText);
     }
     {
-        const UniqueHandle exclusive = openElsewhere(path, 0);
+        const unique_file exclusive = openElsewhere(path, 0);
         EXPECT_EQ(failureOf([&] { serials::SerialSheet::read(path); }), openText);
         EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }), kMarkFailed + openText);
     }
@@ -72,13 +68,13 @@ TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedWhenTheMarkIsPrepared) 
     testfiles::writeFile(path, before);
     const std::string openText = "工作簿“" + path + "”正被其他程序（例如 Excel）打开，请先关闭它再试";
     {
-        const UniqueHandle excel = openElsewhere(path, FILE_SHARE_READ);
+        const unique_file excel = openElsewhere(path, FILE_SHARE_READ);
         EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }), kMarkFailed + openText);
     }
     EXPECT_EQ(folder.names(), std::set<std::string>{"打开的.xls"});
     {
         serials::PreparedMark mark = serials::prepareMark(path, "W-1");
-        const UniqueHandle excel = openElsewhere(path, FILE_SHARE_READ);
+        const unique_file excel = openElsewhere(path, FILE_SHARE_READ);
         EXPECT_EQ(failureOf([&] { mark.commit(); }), kMarkFailed + openText);
     }
     EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";

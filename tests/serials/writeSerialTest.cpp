@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "serialBook.h"
-#include "testFiles.h"
-#include "workbookQuery.h"
-#include "writeSerial.h"
-#include "xlsBuilder.h"
+#include "serials/serialBook.h"
+#include "serials/workbookQuery.h"
+#include "serials/writeSerial.h"
+#include "tests/serials/testFiles.h"
+#include "tests/serials/xlsBuilder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "xlsBuilder.h"
+#include "tests/serials/xlsBuilder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <thread>
 
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 using CallLogging = SimTest;
 

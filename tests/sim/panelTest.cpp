@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "panelIds.h"
-#include "simFixture.h"
+#include "sim/panelIds.h"
+#include "tests/sim/simFixture.h"
 
 namespace id = sim::panel_id;
 
@@ -100,7 +100,7 @@ TEST_F(Panel, HandsetMuteAndCableToggle) {
     EXPECT_EQ(L"Plug in", text(control(id::Cable)));
     click(id::Cable);
     settle();
-    EXPECT_EQ((std::vector<UINT>{OffHook, OnHook, MuteReport, MuteReport, Disconnected, Connected, WM_DEVICECHANGE}),
+    EXPECT_EQ((std::vector<UINT>{OffHook, OnHook, MuteState, MuteState, Disconnected, Connected, WM_DEVICECHANGE}),
               console->messages());
     EXPECT_EQ(L"Unplug", text(control(id::Cable)));
 }

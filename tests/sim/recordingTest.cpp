@@ -5,7 +5,7 @@
 // with soxi.
 #include <fstream>
 
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 using Recording = SimTest;
 

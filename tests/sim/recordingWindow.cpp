@@ -1,4 +1,4 @@
-#include "recordingWindow.h"
+#include "tests/sim/recordingWindow.h"
 
 namespace {
 constexpr wchar_t WindowClass[] = L"SimTestConsole";
@@ -28,7 +28,7 @@ LRESULT CALLBACK RecordingWindow::windowProcedure(HWND window, UINT message, WPA
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    bool phoneReport = message >= WM_USER + 701 && message <= WM_USER + 709;
+    bool phoneReport = message >= phone_message::First && message <= phone_message::Last;
     if (self && (phoneReport || message == WM_DEVICECHANGE)) {
         Received r{message, wParam, lParam, std::nullopt};
         if (message == Caller && lParam) r.callerText = reinterpret_cast<const char*>(lParam);

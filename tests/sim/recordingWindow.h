@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "device/phoneMessages.h"
+
 struct Received {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    std::optional<std::string> callerText;  // WM_USER+705 with a non-null lParam
+    std::optional<std::string> callerText;  // phone_message::Caller with a non-null lParam
     bool operator==(const Received&) const = default;
 };
 
@@ -38,8 +40,7 @@ private:
     std::vector<Received> received_;
 };
 
-inline constexpr UINT Connected = WM_USER + 701, Disconnected = WM_USER + 702, OffHook = WM_USER + 703,
-                      OnHook = WM_USER + 704, Caller = WM_USER + 705, Digit = WM_USER + 707, MuteReport = WM_USER + 709;
+using namespace phone_message;
 
 // Handles messages of this thread (sent and posted) for a while.
 void pumpFor(int ms);

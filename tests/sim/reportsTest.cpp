@@ -1,6 +1,6 @@
 // What the bound window hears, and when: from the driver thread, in order, never inside the
 // library call that caused it.
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 using Reports = SimTest;
 
@@ -57,7 +57,7 @@ TEST_F(Reports, MuteReportsCarryTheState) {
     SimPressMute();
     settle();
     std::vector<Received> expected;
-    for (LPARAM state : {1, 0, 1, 0}) expected.push_back({MuteReport, 0, state, std::nullopt});
+    for (LPARAM state : {1, 0, 1, 0}) expected.push_back({MuteState, 0, state, std::nullopt});
     EXPECT_EQ(expected, console->received());
 }
 
@@ -138,5 +138,5 @@ TEST_F(Reports, ReportsArriveInOrder) {
     Mute(0, 1);
     HangUpCtrl(0);
     settle();
-    EXPECT_EQ((std::vector<UINT>{Caller, Digit, OffHook, MuteReport, OnHook}), console->messages());
+    EXPECT_EQ((std::vector<UINT>{Caller, Digit, OffHook, MuteState, OnHook}), console->messages());
 }

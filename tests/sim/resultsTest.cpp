@@ -1,5 +1,5 @@
 // Results forced by a test replace what the phone would do, until cleared.
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 using ForcedResults = SimTest;
 

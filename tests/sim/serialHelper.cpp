@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "usbdll.h"
+#include "device/usbdll.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

@@ -1,5 +1,5 @@
 // The serial number lives in the phone: it is kept in the state file and outlives the process.
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 using SerialNumber = SimTest;
 

@@ -1,4 +1,4 @@
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "recordingWindow.h"
-#include "simApi.h"
-#include "usbdll.h"
+#include "device/usbdll.h"
+#include "sim/simApi.h"
+#include "tests/sim/recordingWindow.h"
 
 extern "C" {
 // Looked up by name by the console, so not declared in usbdll.h.

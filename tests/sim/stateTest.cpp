@@ -1,5 +1,5 @@
 // What each command leaves in the phone's state, and what an unplugged phone answers.
-#include "simFixture.h"
+#include "tests/sim/simFixture.h"
 
 using PhoneStateTest = SimTest;
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "device/usbdll.h"
-#include "harness.h"
+#include "tests/window/harness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "harness.h"
+#include "tests/window/harness.h"
 
 #include <sstream>
 
@@ -117,10 +117,10 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     UnBindWindow();
-    // Destroying or hiding a window costs wine about two seconds; the test's windows stay
-    // until the process ends.
-    static std::vector<std::unique_ptr<TForm1>> retired;
-    retired.push_back(std::move(form));
+    // Destroying or hiding a window costs wine about two seconds; the test's windows (and the
+    // forms that own them) stay until the process ends.
+    static auto* retired = new std::vector<std::unique_ptr<TForm1>>;
+    retired->push_back(std::move(form));
 }
 
 void WindowTest::pump(int ms) {
@@ -129,6 +129,8 @@ void WindowTest::pump(int ms) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) continue;
+            // As the console's own message loop: the window's keyboard navigation first.
+            if (form && form->HandleDialogMessage(msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -148,6 +150,19 @@ bool WindowTest::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
 void WindowTest::click(ControlId id) {
     clickWithoutPumping(id);
     pump(30);
+}
+
+void WindowTest::pressTab(bool shift) {
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(focus, WM_KEYUP, VK_TAB, 1 | (3u << 30));
+    pump(30);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
 }
 
 void WindowTest::clickWithoutPumping(ControlId id) { SendMessageW(form->Item(id), BM_CLICK, 0, 0); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "common/textConversion.h"
 
 // What the modal boxes showed, in order: "message: <text>" or "error: <text>".
 class ScriptedDialogs final : public Dialogs {
@@ -66,6 +67,8 @@ protected:
     bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
     void click(ControlId id);
     void clickWithoutPumping(ControlId id);  // no report of the library's comes in between
+    // Tab (Shift+Tab) on the focused control, through the window's message loop.
+    void pressTab(bool shift = false);
     std::wstring text(ControlId id) const { return form->Text(id); }
     int tag(ControlId id) const { return form->Tag(id); }
     LRESULT send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

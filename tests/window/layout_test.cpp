@@ -1,6 +1,6 @@
 // The window as the operator first sees it: every control where the layout puts it, with its
 // caption and state, and the window's own frame, fonts, keyboard order and resizing.
-#include "harness.h"
+#include "tests/window/harness.h"
 
 #include <commctrl.h>
 
@@ -172,6 +172,27 @@ TEST_F(LayoutTest, TabVisitsTheControlsInTheirKeyboardOrder) {
         if (className(at) == L"Edit" && GetDlgCtrlID(GetParent(at)) == ComboBox1) id = ComboBox1;
         EXPECT_EQ(id, expected[i]) << "stop " << i;
     }
+}
+
+TEST_F(LayoutTest, TabAndShiftTabLeaveTheMemo) {
+    struct Case {
+        bool shift;
+        ControlId next;
+    } cases[] = {{false, Edit6}, {true, Button21}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shift ? "Shift+Tab" : "Tab");
+        SetFocus(form->Item(Memo1));
+        ASSERT_EQ(GetFocus(), form->Item(Memo1));
+        pressTab(c.shift);
+        EXPECT_EQ(GetFocus(), form->Item(c.next));
+        EXPECT_EQ(text(Memo1), L"");
+    }
+    // Enter still breaks lines in it.
+    SetFocus(form->Item(Memo1));
+    PostMessageW(form->Item(Memo1), WM_KEYDOWN, VK_RETURN, 1);
+    pump(30);
+    EXPECT_EQ(GetFocus(), form->Item(Memo1));
+    EXPECT_EQ(text(Memo1), L"\r\n");
 }
 
 }  // namespace

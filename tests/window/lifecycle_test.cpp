@@ -1,6 +1,6 @@
 // Creating, binding, unbinding and closing the window.
 #include "device/usbdll.h"
-#include "harness.h"
+#include "tests/window/harness.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <dbt.h>
 
 #include "device/usbdll.h"
-#include "harness.h"
+#include "tests/window/harness.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "device/usbdll.h"
-#include "harness.h"
 #include "serials/serialBook.h"
+#include "tests/window/harness.h"
 
 namespace fs = std::filesystem;
 

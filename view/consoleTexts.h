@@ -1,0 +1,51 @@
+// The console's own texts: what its message boxes, labels, status bar and toggle buttons say,
+// exactly as the operator reads them. The controls' first captions stand in the layout table,
+// the switches' in their table (commands/switches.cpp); the workbook's failures in
+// serials/errorTexts.h.
+#pragma once
+
+namespace console_texts {
+
+// The bind button and the status bar
+inline constexpr const wchar_t* bind = L"窗口绑定";
+inline constexpr const wchar_t* unbind = L"解除绑定";
+inline constexpr const wchar_t* connected = L"已连接";
+inline constexpr const wchar_t* disconnected = L"已断开";
+
+// The hook button, as the phone reports its state
+inline constexpr const wchar_t* liftHandset = L"摘机";
+inline constexpr const wchar_t* hangUp = L"挂机";
+inline constexpr const wchar_t* phoneOnHook = L"当前话机状态：挂机";
+inline constexpr const wchar_t* phoneOffHook = L"当前话机状态：摘机";
+
+// Recording
+inline constexpr const wchar_t* startRecording = L"开始录音";
+inline constexpr const wchar_t* stopRecording = L"停止录音";
+
+// Operations looked up by name
+inline constexpr const wchar_t* libraryNotFound = L"usbdll.dll没有找到";
+inline constexpr const wchar_t* functionNotFound = L"函数没有找到";  // after the function's name
+
+// Texts for the library that cannot be sent: what + cause + notSent
+inline constexpr const wchar_t* outsideLineCode = L"出局码";
+inline constexpr const wchar_t* dialPrefix = L"拨号前缀";
+inline constexpr const wchar_t* dialNumber = L"拨号号码";
+inline constexpr const wchar_t* serial = L"序列号";
+inline constexpr const wchar_t* tooLong = L"超过254个字节";
+inline constexpr const wchar_t* unrepresentable = L"含有当前系统代码页无法表示的字符";
+inline constexpr const wchar_t* notSent = L"，未发送到话机。";
+
+// Serial numbers
+inline constexpr const wchar_t* phoneSerial = L"当前话机序列号：";  // before the serial
+inline constexpr const wchar_t* phoneSerialFailed = L"返回序列号失败!-1";
+inline constexpr const wchar_t* enterSerial = L"请输入有效的序列号!";
+inline constexpr const wchar_t* notASerial = L"序列号含有无法作为序列号的字符，未发送到话机。";
+inline constexpr const wchar_t* serialBurned = L"该序列号已烧录，系统自动为你获取一个新的序列号。";
+inline constexpr const wchar_t* noFreeSerial = L"没有有效的序列号。";
+inline constexpr const wchar_t* setSucceeded = L"设置成功。";
+inline constexpr const wchar_t* setFailed = L"设置失败!";
+
+// The general error report, for a failure without a text of its own
+inline constexpr const wchar_t* unknownError = L"未知错误";
+
+}  // namespace console_texts
