@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: host unit tests, the Windows tests under wine on a
-# virtual display, and the checks of the i686 build's files.
+# Builds everything and runs every test: host unit tests and the fuzzer, the Windows tests under
+# wine on a virtual display, and the checks of the i686 build's files. The tests use a wine
+# prefix and server of their own (build/wineprefix-test), so a console started with
+# scripts/run.sh keeps running meanwhile.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+export WINEPREFIX=$root/build/wineprefix-test
 "$root/scripts/wine-prefix.sh"
 
 . "$root/scripts/display.sh"
 start_virtual_display 1600x1024
 cleanup() {
-  WINEPREFIX=$root/build/wineprefix wineserver -k 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
+# One server for every test's wine process, up before the first and kept between them.
+wineserver -p
 
+# Tests that share the display or a phone's state folder hold a resource lock; the rest run
+# side by side.
+jobs=${BRASKLET_TEST_JOBS:-$(nproc)}
 status=0
-for dir in host win32 win64; do
+for dir in ${BRASKLET_TEST_BUILDS:-host win32 win64}; do
   echo "== tests: $dir"
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "${BRASKLET_TEST_JOBS:-1}" || status=1
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 || status=1
 done
 exit $status

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,3 +44,5 @@ inline constexpr UINT Connected = WM_USER + 701, Disconnected = WM_USER + 702, O
 
 // Handles messages of this thread (sent and posted) for a while.
 void pumpFor(int ms);
+// Handles messages of this thread until `done` holds; false on timeout.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs);

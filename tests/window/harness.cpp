@@ -62,6 +62,7 @@ void setDelay(const char* op, int32_t ms) {
 }
 void clearResults() { exported<NoArgs>("SimClearResults")(); }
 bool hasExport(const char* name) { return GetProcAddress(GetModuleHandleW(L"usbdll.dll"), name) != nullptr; }
+bool waitIdle(int32_t timeoutMs) { return exported<IntArg>("SimWaitIdle")(timeoutMs) == 0; }
 
 static std::string bufferedText(const char* exportName) {
     auto copy = exported<int32_t(__stdcall*)(char*, int32_t)>(exportName);
@@ -111,7 +112,7 @@ void WindowTest::SetUp() {
     if (phonePluggedIn) {
         ASSERT_TRUE(pumpUntil([&] { return tag(Button1) == TForm1::ToggleOn; }));
     }
-    pump(50);
+    settle();
     sim::clearLog();
 }
 
@@ -123,31 +124,54 @@ void WindowTest::TearDown() {
     retired.push_back(std::move(form));
 }
 
-void WindowTest::pump(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (std::chrono::steady_clock::now() < until);
+namespace {
+
+// Handles what is queued now, without waiting for more; false when nothing was.
+bool handleQueued() {
+    bool any = false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return any;
+}
+
+}  // namespace
+
+void WindowTest::settle() {
+    // A handled message may make the console call the library, which then reports again.
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_TRUE(sim::waitIdle(10000)) << "the simulated phone never finished reporting";
+        if (!handleQueued()) return;
+    }
+    FAIL() << "messages keep coming";
 }
 
 bool WindowTest::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        pump(5);
+        handleQueued();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        SwitchToThread();
     }
     return true;
 }
 
 void WindowTest::click(ControlId id) {
     clickWithoutPumping(id);
-    pump(30);
+    settle();
 }
 
 void WindowTest::clickWithoutPumping(ControlId id) { SendMessageW(form->Item(id), BM_CLICK, 0, 0); }
@@ -163,4 +187,10 @@ double unixMs() {
     GetSystemTimePreciseAsFileTime(&ft);
     const auto ticks = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
     return ticks / 10000.0 - 11644473600000.0;
+}
+
+::testing::AssertionResult pausedFor(double fromMs, double toMs, double pauseMs) {
+    const double pause = toMs - fromMs;
+    if (pause >= pauseMs - 2 && pause < pauseMs + 800) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "paused " << pause << " ms, not " << pauseMs;
 }
