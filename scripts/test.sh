@@ -24,7 +24,10 @@ wineserver -p
 # side by side.
 jobs=${BRASKLET_TEST_JOBS:-$(nproc)}
 status=0
-for dir in ${BRASKLET_TEST_BUILDS:-host win32 win64}; do
+. "$root/scripts/builds.sh"
+for dir in $builds; do
+  configure_args "$dir"
+  [ "$tested" = 1 ] || continue
   echo "== tests: $dir"
   ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 || status=1
 done
