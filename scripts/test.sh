@@ -20,15 +20,24 @@ trap cleanup EXIT
 # One server for every test's wine process, up before the first and kept between them.
 wineserver -p
 
-# Tests that share the display or a phone's state folder hold a resource lock; the rest run
-# side by side.
+# Within a build, tests that share the display or LibreOffice's profile hold a resource lock and
+# the rest run side by side. The builds' test runs go side by side too (the host's wait mostly on
+# LibreOffice, the Windows ones on wine and the display), each one's output shown when it ends.
 jobs=${BRASKLET_TEST_JOBS:-$(nproc)}
-status=0
+logs=$root/build/test-logs
+mkdir -p "$logs"
 . "$root/scripts/builds.sh"
+pids=() names=()
 for dir in $builds; do
   configure_args "$dir"
   [ "$tested" = 1 ] || continue
-  echo "== tests: $dir"
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 || status=1
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 >"$logs/$dir.log" 2>&1 &
+  pids+=($!) names+=("$dir")
+done
+status=0
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || status=1
+  echo "== tests: ${names[$i]}"
+  cat "$logs/${names[$i]}.log"
 done
 exit $status
