@@ -322,7 +322,9 @@ def results(fixtures, folder):
         result = expect_file[:-len(".expect")] + ".xls"
         problems = flag_problems(os.path.join(fixtures, fixture), os.path.join(folder, result), burned)
         print("%s (%s, burned %s): %s" % (result, fixture, sorted(burned), "FAILED" if problems else "ok"))
-        failures.extend("%s: %s" % (result, p) for p in problems)
+        for p in problems:
+            print("   ", p)
+        failures.extend(problems)
     return 1 if failures else 0
 
 
