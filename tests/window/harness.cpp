@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <sstream>
+#include <thread>
 
 #include "device/usbdll.h"
 
@@ -164,7 +165,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        SwitchToThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // polls, leaving the core to others
     }
     return true;
 }
