@@ -171,6 +171,7 @@ TEST(RealWriters, FirstCellsOfSharedFormulasKeepTheRestComputed) {
         {loShared, {"8112", "8115"}},  // the first of a run of six, then a free one among them
     };
     int n = 0;
+    std::string pairs;  // for one start of LibreOffice
     for (const auto& [original, serials] : cases) {
         const std::string marked = folder.file("marked" + std::to_string(++n) + ".xls");
         std::filesystem::copy_file(original, testfiles::toPath(marked));
@@ -181,11 +182,11 @@ TEST(RealWriters, FirstCellsOfSharedFormulasKeepTheRestComputed) {
         }
         const std::string args = shellQuoted(original) + " " + shellQuoted(marked) + quoted;
         EXPECT_EQ(run(kCompare + " " + args), "") << original;
-        EXPECT_EQ(run("/usr/bin/python3 " + shellQuoted(kScripts + "/libreOfficeFormulas.py") + " " +
-                      shellQuoted(folder.file("fods" + std::to_string(n))) + " " + args),
-                  "")
-            << original;
+        pairs += (pairs.empty() ? " " : " -- ") + args;
     }
+    EXPECT_EQ(run("/usr/bin/python3 " + shellQuoted(kScripts + "/libreOfficeFormulas.py") + " " +
+                  shellQuoted(folder.file("fods")) + pairs),
+              "");
 }
 
 }  // namespace
