@@ -17,8 +17,11 @@ cleanup() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-# One server for every test's wine process, up before the first and kept between them.
+# One server for every test's wine process, up before the first and kept between them, and the
+# prefix's own processes (services, devices) started now: started by a test, they would hold its
+# output open, and ctest would wait on that test until the last wine process ends.
 wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # Within a build, tests that share the display or LibreOffice's profile hold a resource lock and
 # the rest run side by side. The builds' test runs go side by side too (the host's wait mostly on

@@ -67,10 +67,16 @@ bool waitIdle(int32_t timeoutMs) { return exported<IntArg>("SimWaitIdle")(timeou
 
 static std::string bufferedText(const char* exportName) {
     auto copy = exported<int32_t(__stdcall*)(char*, int32_t)>(exportName);
-    char probe[1];
-    std::string text(static_cast<std::size_t>(copy(probe, 1)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(copy(text.data(), static_cast<int32_t>(text.size()))));
-    return text;
+    // The text may grow between asking its length and copying it (another thread's calls).
+    std::string text(1, '\0');
+    for (;;) {
+        const auto length = static_cast<std::size_t>(copy(text.data(), static_cast<int32_t>(text.size())));
+        if (length < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(length + 256);
+    }
 }
 
 std::vector<LibraryCall> calls() {
