@@ -41,8 +41,12 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 if [ $bound = 0 ]; then
-  echo "Brasklet did not bind to the phone within a minute: no BindWindow in $log." >&2
-  echo "No screenshot was taken. Try it on a display: DISPLAY=:0 scripts/run.sh" >&2
+  if kill -0 $console_pid 2>/dev/null; then
+    echo "Brasklet did not bind to the phone within a minute (no BindWindow in $log)." >&2
+  else
+    echo "Brasklet ended without binding to the phone (no BindWindow in $log)." >&2
+  fi
+  echo "No screenshot was taken; on a display (DISPLAY set) its own messages show." >&2
   exit 1
 fi
 shot=$root/build/screenshots/console.png
