@@ -1,21 +1,16 @@
 #!/usr/bin/env bash
-# Builds the three configurations: Windows x86_64 (run and tested under wine), Windows i686
-# (built and checked; 32-bit programs cannot run here) and the host (portable code, unit
-# tests, fuzzing, benchmarks).
+# Builds the configurations of scripts/builds.sh (BRASKLET_BUILDS: which ones; default all),
+# each in build/NAME.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/builds.sh"
 jobs=$(nproc)
-configure() {  # dir, extra args
-  local dir=$1; shift
+for dir in $builds; do
+  configure_args "$dir"
   if [ -f "$root/build/$dir/build.ninja" ]; then
     cmake "$root/build/$dir" >/dev/null  # picks up folders added since
   else
-    cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@" >/dev/null
+    cmake -S "$root" -B "$root/build/$dir" -G Ninja "${args[@]}" >/dev/null
   fi
-}
-configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
-configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-configure host
-for dir in ${BRASKLET_BUILDS:-win64 win32 host}; do
-  cmake --build "$root/build/$dir" -j "$jobs"
+  cmake --build "$root/build/$dir" -j "$jobs" --target "${targets[@]}"
 done

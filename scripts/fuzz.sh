@@ -1,48 +1,27 @@
 #!/usr/bin/env bash
 # Fuzzes the workbook reader and marker with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer for the given seconds (default 60), starting from small workbooks
-# made with xlwt and LibreOffice. Builds in build/fuzz; keeps the corpus it grows there; a
-# crashing input is left in build/fuzz/crashes.
+# made with xlwt and LibreOffice. The fuzzer is built in build/fuzz (scripts/build.sh); the
+# corpus it grows is kept there; a crashing input is left in build/fuzz/crashes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+out=$root/build/fuzz
+fuzzer=$out/tests/serials/fuzz_workbook
 # --ci: a fixed number of runs from a fixed seed and the seeds alone, so that the test suite's
-# run is the same on every machine.
+# run is the same on every machine. The test suite runs the fuzzer the build step made.
 if [ "${1:-}" = "--ci" ]; then
   limit="-seed=1 -runs=${2:-30000}"
   ci=1
+  [ -x "$fuzzer" ] || { echo "No fuzzer at $fuzzer: run scripts/build.sh first." >&2; exit 1; }
 else
   limit="-max_total_time=${1:-60}"
   ci=0
+  BRASKLET_BUILDS=fuzz "$root/scripts/build.sh" >/dev/null
 fi
-out=$root/build/fuzz
-sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-
-[ -f "$out/build.ninja" ] || cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRASKLET_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
-  -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
-cmake --build "$out" --target fuzz_workbook >/dev/null
 
 seeds=$out/seeds
 if [ ! -f "$seeds/.made" ]; then
-  mkdir -p "$seeds"
-  /usr/bin/python3 - "$seeds" <<'PY'
-import sys, xlwt
-out = sys.argv[1]
-for n, rows in enumerate([[(1001, 1), (1002, 0)], [("A", "1"), ("B", None), ("C", "x")], [(i, i % 2) for i in range(40)]]):
-    wb = xlwt.Workbook(encoding="utf-8")
-    ws = wb.add_sheet("Sheet1")
-    ws.write(0, 0, "序列号")
-    ws.write(0, 1, "标志")
-    for r, (s, f) in enumerate(rows, 1):
-        ws.write(r, 0, s)
-        if f is None:
-            ws.write(r, 1, None, xlwt.easyxf("font: bold on"))
-        else:
-            ws.write(r, 1, f)
-    wb.add_sheet("其他").write(0, 0, "x")
-    wb.save("%s/seed%d.xls" % (out, n))
-PY
+  /usr/bin/python3 "$root/tests/workbooks/make_fixtures.py" --set fuzz-seeds --out "$seeds"
   # LibreOffice's own files, when the host tests have made them.
   for f in basic-lo reordered-lo formulas-lo shared-lo sheet1-lo; do
     src=$root/build/host/tests/serials/fixtures/$f.xls
@@ -59,7 +38,7 @@ fi
 mkdir -p "$corpus" "$out/crashes"
 cd "$out/crashes"
 # shellcheck disable=SC2086
-"$out/tests/serials/fuzz_workbook" $limit -timeout=10 -rss_limit_mb=2048 \
+"$fuzzer" $limit -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$out/crashes/" -print_final_stats=1 "$corpus" "$seeds" \
   "$root/tests/serials/fuzz-regressions" 2>"$out/last-run.log" || {
   tail -n 60 "$out/last-run.log"

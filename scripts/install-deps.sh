@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-  mingw-w64 wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-wqy-zenhei
+  mingw-w64 wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-arphic-uming
   python3-xlwt python3-xlrd libreoffice-calc-nogui sox libsox-fmt-mp3
 )
 

@@ -31,14 +31,34 @@ trap 'wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true' EXI
 # does not.
 rm -f "$workdir/phone/usbdll-sim.log"
 wine explorer /desktop=Brasklet,1600x900 "$root/build/win64/bin/Brasklet.exe" &
+console_pid=$!
 # The console is up once it has bound its window to the phone.
-for _ in $(seq 1 60); do
-  grep -q BindWindow "$workdir/phone/usbdll-sim.log" 2>/dev/null && break
+log=$workdir/phone/usbdll-sim.log
+bound=0
+for _ in $(seq 1 120); do
+  grep -q BindWindow "$log" 2>/dev/null && { bound=1; break; }
+  kill -0 $console_pid 2>/dev/null || break  # the console ended without binding
   sleep 0.5
 done
-sleep 2
+if [ $bound = 0 ]; then
+  if kill -0 $console_pid 2>/dev/null; then
+    echo "Brasklet did not bind to the phone within a minute (no BindWindow in $log)." >&2
+  else
+    echo "Brasklet ended without binding to the phone (no BindWindow in $log)." >&2
+  fi
+  echo "No screenshot was taken; on a display (DISPLAY set) its own messages show." >&2
+  exit 1
+fi
 shot=$root/build/screenshots/console.png
 mkdir -p "$(dirname "$shot")"
-import -window root "$shot"
+# The windows are drawn once two screenshots in a row are the same.
+previous=$(mktemp --suffix=.png)
+for _ in $(seq 1 40); do
+  import -window root "$shot"
+  cmp -s "$shot" "$previous" && break
+  cp "$shot" "$previous"
+  sleep 0.25
+done
+rm -f "$previous"
 echo "No display was set: Brasklet ran on the virtual display $DISPLAY."
 echo "Screenshot of the console and the phone panel: $shot"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: host unit tests, the Windows tests under wine on a
-# virtual display, and the checks of the i686 build's files.
+# Builds everything and runs every test: host unit tests and the fuzzer, the Windows tests under
+# wine on a virtual display, and the checks of the i686 build's files. The tests use a wine
+# prefix and server of their own (build/wineprefix-test), so a console started with
+# scripts/run.sh keeps running meanwhile.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+export WINEPREFIX=$root/build/wineprefix-test
 "$root/scripts/wine-prefix.sh"
 
 . "$root/scripts/display.sh"
@@ -14,14 +17,34 @@ start_virtual_display 1600x1024
 . "$root/build/pg-tests/env"
 cleanup() {
   "$root/scripts/pg-cluster.sh" stop "$root/build/pg-tests" || true
-  WINEPREFIX=$root/build/wineprefix wineserver -k 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
+# One server for every test's wine process, up before the first and kept between them, and the
+# prefix's own processes (services, devices) started now: started by a test, they would hold its
+# output open, and ctest would wait on that test until the last wine process ends.
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
+# Within a build, tests that share the display or LibreOffice's profile hold a resource lock and
+# the rest run side by side. The builds' test runs go side by side too (the host's wait mostly on
+# LibreOffice, the Windows ones on wine and the display), each one's output shown when it ends.
+jobs=${BRASKLET_TEST_JOBS:-$(nproc)}
+logs=$root/build/test-logs
+mkdir -p "$logs"
+. "$root/scripts/builds.sh"
+pids=() names=()
+for dir in $builds; do
+  configure_args "$dir"
+  [ "$tested" = 1 ] || continue
+  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 >"$logs/$dir.log" 2>&1 &
+  pids+=($!) names+=("$dir")
+done
 status=0
-for dir in host win32 win64; do
-  echo "== tests: $dir"
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "${BRASKLET_TEST_JOBS:-1}" || status=1
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || status=1
+  echo "== tests: ${names[$i]}"
+  cat "$logs/${names[$i]}.log"
 done
 exit $status

@@ -13,6 +13,8 @@ namespace {
 
 const std::string kFixtures = FIXTURES_DIR;
 const std::string kScripts = SCRIPTS_DIR;
+// Only the flags of the given serials changed, as xlrd reads the two files.
+const std::string kCompare = "/usr/bin/python3 '" + kScripts + "/../workbooks/check_workbooks.py' compare";
 
 struct Fixture {
     const char* stem;
@@ -104,16 +106,15 @@ TEST(RealWriters, MarkedWorkbooksReadBackInXlrdAndLibreOffice) {
         const std::string marked = folder.file(std::string(f.stem) + "-marked.xls");
         std::filesystem::copy_file(original, marked);
         for (const std::string& serial : f.serials) EXPECT_GE(serials::markSerialBurned(marked, serial), 1u) << serial;
-        std::string command = "/usr/bin/python3 " + shellQuoted(kScripts + "/compareMarked.py") + " " +
-                              shellQuoted(original) + " " + shellQuoted(marked);
+        std::string command = kCompare + " " + shellQuoted(original) + " " + shellQuoted(marked);
         for (const std::string& serial : f.serials) command += " " + shellQuoted(serial);
         EXPECT_EQ(run(command), "");
         toOpen.push_back(original);
         toOpen.push_back(marked);
     }
 
-    std::string command = "/usr/bin/python3 " + shellQuoted(kScripts + "/libreOfficeReads.py") + " " +
-                          shellQuoted(folder.file("csv")) + " " + shellQuoted(folder.file("profile"));
+    std::string command =
+        "/usr/bin/python3 " + shellQuoted(kScripts + "/libreOfficeReads.py") + " " + shellQuoted(folder.file("csv"));
     for (const std::string& f : toOpen) command += " " + shellQuoted(f);
     ASSERT_EQ(run(command), "");
     for (const Fixture& f : kMarked) {
@@ -170,6 +171,7 @@ TEST(RealWriters, FirstCellsOfSharedFormulasKeepTheRestComputed) {
         {loShared, {"8112", "8115"}},  // the first of a run of six, then a free one among them
     };
     int n = 0;
+    std::string pairs;  // for one start of LibreOffice
     for (const auto& [original, serials] : cases) {
         const std::string marked = folder.file("marked" + std::to_string(++n) + ".xls");
         std::filesystem::copy_file(original, testfiles::toPath(marked));
@@ -179,12 +181,12 @@ TEST(RealWriters, FirstCellsOfSharedFormulasKeepTheRestComputed) {
             quoted += " " + shellQuoted(serial);
         }
         const std::string args = shellQuoted(original) + " " + shellQuoted(marked) + quoted;
-        EXPECT_EQ(run("/usr/bin/python3 " + shellQuoted(kScripts + "/compareMarked.py") + " " + args), "") << original;
-        EXPECT_EQ(run("/usr/bin/python3 " + shellQuoted(kScripts + "/libreOfficeFormulas.py") + " " +
-                      shellQuoted(folder.file("fods" + std::to_string(n))) + " " + args),
-                  "")
-            << original;
+        EXPECT_EQ(run(kCompare + " " + args), "") << original;
+        pairs += (pairs.empty() ? " " : " -- ") + args;
     }
+    EXPECT_EQ(run("/usr/bin/python3 " + shellQuoted(kScripts + "/libreOfficeFormulas.py") + " " +
+                  shellQuoted(folder.file("fods")) + pairs),
+              "");
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ TEST_F(Panel, RingingStopsWhenLiftedOrWhenTheCallerGivesUp) {
 
     SimRing("2");
     EXPECT_EQ(L"Ringing (silent)", headline());
-    pumpFor(6 * 150 + 400);
+    // The caller gives up after six rings; a busy machine only makes them late.
+    EXPECT_TRUE(pumpUntil([&] { return headline() == L"On hook"; }, 6 * 150 + 2000));
     EXPECT_EQ(L"On hook", headline());
     EXPECT_NE(std::wstring::npos, shownState().find(L"rings=0\r\n"));
     EXPECT_EQ((std::vector<UINT>{Caller, OffHook, OnHook, Caller}), console->messages());

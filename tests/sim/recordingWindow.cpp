@@ -50,8 +50,12 @@ void pumpFor(int ms) {
     }
 }
 
-bool RecordingWindow::waitForCount(size_t count, int timeoutMs) {
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
     ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (received_.size() < count && GetTickCount64() < end) pumpFor(10);
-    return received_.size() >= count;
+    while (!done() && GetTickCount64() < end) pumpFor(10);
+    return done();
+}
+
+bool RecordingWindow::waitForCount(size_t count, int timeoutMs) {
+    return pumpUntil([&] { return received_.size() >= count; }, timeoutMs);
 }

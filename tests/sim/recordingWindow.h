@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,3 +45,5 @@ using namespace phone_message;
 
 // Handles messages of this thread (sent and posted) for a while.
 void pumpFor(int ms);
+// Handles messages of this thread until `done` holds; false on timeout.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs);

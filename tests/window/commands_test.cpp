@@ -35,7 +35,7 @@ TEST_F(CommandTest, EverySwitchOverTwoClicks) {
         click(c.button);
         EXPECT_EQ(tag(c.button), TForm1::ToggleOff);
         EXPECT_EQ(text(c.button), c.secondCaption);
-        pump(100);  // let the mute reports come back
+        settle();  // let the mute reports come back
         EXPECT_EQ(sim::callLines(), (std::vector<std::string>{std::string(c.op) + " 0 " + c.firstValue,
                                                               std::string(c.op) + " 0 " + c.secondValue}));
     }
@@ -63,7 +63,7 @@ TEST_F(CommandTest, HookButtonChoosesByTheReportedState) {
     clickWithoutPumping(Button2);
     clickWithoutPumping(Button2);
     EXPECT_EQ(sim::callLines(), (std::vector<std::string>{"HangUpCtrl 0", "HangUpCtrl 0"}));
-    pump(100);
+    settle();
     // Button20 takes the phone off hook whatever the state.
     send(phone_message::OffHook);
     sim::clearLog();
@@ -114,7 +114,7 @@ TEST_F(CommandTest, DiallingWithAndWithoutPrefixAndWait) {
         EXPECT_EQ(lines, c.calls);
         if (calls.empty()) continue;
         const double from = calls.size() == 2 ? calls[0].ms : clickMs;
-        EXPECT_NEAR(calls.back().ms - from, c.waitMs, 150);
+        EXPECT_TRUE(pausedFor(from, calls.back().ms, c.waitMs));
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(CommandTest, SpinFieldPullsAValueIntoItsRangeWhenLeft) {
         SetFocus(form->Item(SpinEdit1));
         form->SetText(SpinEdit1, typed);
         SetFocus(form->Item(Edit6));
-        pump();
+        settle();
         EXPECT_EQ(text(SpinEdit1), kept);
     }
 }
@@ -211,8 +211,8 @@ TEST_F(CommandTest, RecordingStartsAndStopsInOrderWithPauses) {
     EXPECT_EQ(calls[1].line(), "StartRecordFile 0 \"20260307140509.mp3\"");
     EXPECT_EQ(calls[2].line(), "StopRecordFile 0");
     EXPECT_EQ(calls[3].line(), "setTalkRecord 0 0");
-    EXPECT_NEAR(calls[1].ms - calls[0].ms, 200, 60);
-    EXPECT_NEAR(calls[3].ms - calls[2].ms, 200, 60);
+    EXPECT_TRUE(pausedFor(calls[0].ms, calls[1].ms, 200));
+    EXPECT_TRUE(pausedFor(calls[2].ms, calls[3].ms, 200));
     // The recording channel's own switch keeps its state.
     EXPECT_EQ(text(Button18), L"录音I/O开");
     EXPECT_EQ(tag(Button18), TForm1::ToggleOff);

@@ -1,6 +1,7 @@
 #include "tests/window/harness.h"
 
 #include <sstream>
+#include <thread>
 
 #include "device/usbdll.h"
 
@@ -62,13 +63,20 @@ void setDelay(const char* op, int32_t ms) {
 }
 void clearResults() { exported<NoArgs>("SimClearResults")(); }
 bool hasExport(const char* name) { return GetProcAddress(GetModuleHandleW(L"usbdll.dll"), name) != nullptr; }
+bool waitIdle(int32_t timeoutMs) { return exported<IntArg>("SimWaitIdle")(timeoutMs) == 0; }
 
 static std::string bufferedText(const char* exportName) {
     auto copy = exported<int32_t(__stdcall*)(char*, int32_t)>(exportName);
-    char probe[1];
-    std::string text(static_cast<std::size_t>(copy(probe, 1)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(copy(text.data(), static_cast<int32_t>(text.size()))));
-    return text;
+    // The text may grow between asking its length and copying it (another thread's calls).
+    std::string text(1, '\0');
+    for (;;) {
+        const auto length = static_cast<std::size_t>(copy(text.data(), static_cast<int32_t>(text.size())));
+        if (length < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(length + 256);
+    }
 }
 
 std::vector<LibraryCall> calls() {
@@ -111,7 +119,7 @@ void WindowTest::SetUp() {
     if (phonePluggedIn) {
         ASSERT_TRUE(pumpUntil([&] { return tag(Button1) == TForm1::ToggleOn; }));
     }
-    pump(50);
+    settle();
     sim::clearLog();
 }
 
@@ -123,33 +131,56 @@ void WindowTest::TearDown() {
     retired->push_back(std::move(form));
 }
 
-void WindowTest::pump(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            // As the console's own message loop: the window's keyboard navigation first.
-            if (form && form->HandleDialogMessage(msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (std::chrono::steady_clock::now() < until);
+namespace {
+
+// Handles what is queued now, without waiting for more; false when nothing was.
+bool handleQueued(TForm1* form) {
+    bool any = false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        if (msg.message == WM_QUIT) continue;
+        // As the console's own message loop: the window's keyboard navigation first.
+        if (form && form->HandleDialogMessage(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return any;
+}
+
+}  // namespace
+
+void WindowTest::settle() {
+    // A handled message may make the console call the library, which then reports again.
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_TRUE(sim::waitIdle(10000)) << "the simulated phone never finished reporting";
+        if (!handleQueued(form.get())) return;
+    }
+    FAIL() << "messages keep coming";
 }
 
 bool WindowTest::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        pump(5);
+        handleQueued(form.get());
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // polls, leaving the core to others
     }
     return true;
 }
 
 void WindowTest::click(ControlId id) {
     clickWithoutPumping(id);
-    pump(30);
+    settle();
 }
 
 void WindowTest::pressTab(bool shift) {
@@ -178,4 +209,10 @@ double unixMs() {
     GetSystemTimePreciseAsFileTime(&ft);
     const auto ticks = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
     return ticks / 10000.0 - 11644473600000.0;
+}
+
+::testing::AssertionResult pausedFor(double fromMs, double toMs, double pauseMs) {
+    const double pause = toMs - fromMs;
+    if (pause >= pauseMs - 2 && pause < pauseMs + 800) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "paused " << pause << " ms, not " << pauseMs;
 }

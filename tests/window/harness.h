@@ -55,17 +55,23 @@ void setResult(const char* operation, int32_t result);
 void setDelay(const char* operation, int32_t ms);  // a slow phone; cleared with the results
 void clearResults();
 bool hasExport(const char* name);
+bool waitIdle(int32_t timeoutMs);  // every queued report delivered; handles sent messages meanwhile
 }  // namespace sim
+
+// Waits, without handling this thread's messages, until `done` holds; false on timeout.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Handles every queued message, and the library's reports, for about `ms`.
-    void pump(int ms = 50);
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
-    void click(ControlId id);
+    // Handles the library's reports until the phone has none left to send, and every message
+    // they and the test queued.
+    void settle();
+    // Handles messages until `done` holds; false on timeout.
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+    void click(ControlId id);                // then settles
     void clickWithoutPumping(ControlId id);  // no report of the library's comes in between
     // Tab (Shift+Tab) on the focused control, through the window's message loop.
     void pressTab(bool shift = false);
@@ -78,6 +84,11 @@ protected:
     LocalTime now{2026, 12, 15, 9, 30, 5};
     std::unique_ptr<TForm1> form;
 };
+
+// A pause the console makes, measured between two times of the library's log: never shorter
+// than asked (the log counts whole milliseconds), and on a busy machine only ever longer, so the
+// upper bound leaves room.
+::testing::AssertionResult pausedFor(double fromMs, double toMs, double pauseMs);
 
 std::string utf8(const std::wstring& text);
 // Now, on the clock the library's log uses.

@@ -140,7 +140,7 @@ TEST_F(LayoutTest, TypingIntoThePathFieldChangesNothing) {
 
 TEST_F(LayoutTest, ResizingKeepsTheTopGroupAndTheStatusBarInPlace) {
     SetWindowPos(form->Handle(), nullptr, 0, 0, 1000, 600, SWP_NOMOVE | SWP_NOZORDER);
-    pump();
+    settle();
     RECT client{};
     GetClientRect(form->Handle(), &client);
     const RECT top = placeInParent(form->Item(GroupBox4));

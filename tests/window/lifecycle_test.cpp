@@ -21,7 +21,7 @@ TEST_F(LifecycleTest, CreatingTheWindowInitialisesThenBindsItAfterAPause) {
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0].line(), "InitDll");
     EXPECT_EQ(calls[1].line(), "BindWindow " + handleText(window));
-    EXPECT_NEAR(calls[1].ms - calls[0].ms, 200, 60);
+    EXPECT_TRUE(pausedFor(calls[0].ms, calls[1].ms, 200));
     // The bind button stays off until the phone reports connected.
     EXPECT_EQ(second.Text(Button1), L"窗口绑定");
     EXPECT_TRUE(pumpUntil([&] { return second.Tag(Button1) == TForm1::ToggleOn; }));
@@ -51,13 +51,13 @@ TEST_F(LifecycleTest, ClosingUnbindsWhateverTheBindButtonShows) {
 TEST_F(LifecycleTest, ACancelledShutDownLeavesTheWindowRunningUnbound) {
     EXPECT_TRUE(send(WM_QUERYENDSESSION, 0, 0));
     send(WM_ENDSESSION, FALSE, 0);
-    pump();
+    settle();
     EXPECT_TRUE(IsWindow(form->Handle()));
     EXPECT_EQ(text(Button1), L"解除绑定");
     EXPECT_EQ(sim::callLines(), std::vector<std::string>{"UnBindWindow"});
     // Unbound: the phone's reports no longer arrive.
     sim::liftHandset();
-    pump(200);
+    settle();
     EXPECT_EQ(text(Button2), L"摘机");
 }
 

@@ -5,4 +5,4 @@ wine_run=$1 tests_exe=$2 fixtures=$3 results=$4 filter=$5
 rm -rf "$results"
 mkdir -p "$results"
 "$wine_run" "$tests_exe" --gtest_filter="$filter"
-/usr/bin/python3 "$(dirname "$0")/check_workbooks.py" "$fixtures" "$results"
+/usr/bin/python3 "$(dirname "$0")/../workbooks/check_workbooks.py" results "$fixtures" "$results"

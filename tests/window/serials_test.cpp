@@ -291,7 +291,7 @@ TEST_F(SerialTest, MarkingThatFailsAfterTheWriteIsReportedAndNotWrittenAgain) {
     sim::clearLog();
     sim::setDelay("SetSerialNo", 700);
     std::thread meddler([&] {
-        while (serialWrites().empty()) Sleep(5);
+        ASSERT_TRUE(waitUntil([&] { return !serialWrites().empty(); }));
         SetFileAttributesW(workbook.c_str(), FILE_ATTRIBUTE_READONLY);
     });
     click(Button7);

@@ -5,6 +5,9 @@
     check_workbooks.py libreoffice --serialbook EXE    marks read back by LibreOffice
     check_workbooks.py regenerate                      the generator still makes the same content
     check_workbooks.py wine --serialbook EXE.exe       a few cases through wine, on a Chinese path
+    check_workbooks.py compare ORIGINAL MARKED SERIAL...   only those serials' flags changed (xlrd)
+    check_workbooks.py results FIXTURES RESULTS        the same for each RESULTS/<case>.xls beside its
+                                                       <case>.expect (fixture name, burned serials)
 
 Each mode prints what failed and exits 1 on any failure.
 """
@@ -151,13 +154,18 @@ def other_streams(path):
             if d.etype == 2 and d.name not in ("Workbook", "Book")}
 
 
-def mark_problems(before_path, after_path, serial):
-    """What differs between two workbooks beyond the flag cells of `serial`, and what is wrong
-    with those cells."""
+def flag_problems(before_path, after_path, serials):
+    """What xlrd sees differ between two workbooks beyond the flag cells of `serials`, and what
+    is wrong with those cells: each is 1 of the kind the mark must leave, in its old format;
+    every other cell, format, width, merge, note and sheet setting, and the container's other
+    streams, as they were."""
     problems = []
     model = SerialList(before_path)
     sheet_no, col = model.sheet.number, model.flag_col
-    targets = {(sheet_no, r, col): model.mark_kind(r) for r in model.rows_of(serial)}
+    targets = {(sheet_no, r, col): model.mark_kind(r) for s in serials for r in model.rows_of(s)}
+    missing = sorted(s for s in set(serials) if not model.rows_of(s))
+    if missing:
+        problems.append("no row of %s in the original" % missing)
     b, _ = snapshot(before_path)
     a, _ = snapshot(after_path)
     for key in sorted(set(b["cells"]) | set(a["cells"])):
@@ -175,6 +183,13 @@ def mark_problems(before_path, after_path, serial):
             problems.append("%s changed" % field)
     if other_streams(before_path) != other_streams(after_path):
         problems.append("the container's other streams changed")
+    return problems
+
+
+def mark_problems(before_path, after_path, serial):
+    """flag_problems, and in the workbook stream every record other than cells and their indexes
+    as it was, and no structural fault that was not there."""
+    problems = flag_problems(before_path, after_path, [serial])
     bs, as_ = biff.workbook_stream(read(before_path)), biff.workbook_stream(read(after_path))
     if structure.fixed_records(bs) != structure.fixed_records(as_):
         problems.append("records other than cells, their indexes and the shared strings changed")
@@ -286,7 +301,38 @@ def wine(tool, manifest, work):
         case(tool, name, manifest, os.path.join(work, "序列号表", name), few=True)
 
 
+def compare(original, marked, serials):
+    """Prints what is wrong and exits 1; silent when only the flags of `serials` changed."""
+    problems = flag_problems(original, marked, serials)
+    if problems:
+        print("\n".join(problems))
+    return 1 if problems else 0
+
+
+def results(fixtures, folder):
+    """Every <case>.xls in `folder` beside a <case>.expect naming its fixture (first line) and
+    the serials that must now be burned (the other lines), checked against the fixture."""
+    expects = sorted(f for f in os.listdir(folder) if f.endswith(".expect"))
+    if not expects:
+        print("no workbooks to check in %s" % folder)
+        return 1
+    for expect_file in expects:
+        with open(os.path.join(folder, expect_file), encoding="utf-8") as f:
+            fixture, *burned = f.read().splitlines()
+        result = expect_file[:-len(".expect")] + ".xls"
+        problems = flag_problems(os.path.join(fixtures, fixture), os.path.join(folder, result), burned)
+        print("%s (%s, burned %s): %s" % (result, fixture, sorted(burned), "FAILED" if problems else "ok"))
+        for p in problems:
+            print("   ", p)
+        failures.extend(problems)
+    return 1 if failures else 0
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "compare":
+        return compare(sys.argv[2], sys.argv[3], sys.argv[4:])
+    if len(sys.argv) > 1 and sys.argv[1] == "results":
+        return results(sys.argv[2], sys.argv[3])
     ap = argparse.ArgumentParser()
     ap.add_argument("mode", choices=["selfcheck", "case", "libreoffice", "regenerate", "wine"])
     ap.add_argument("name", nargs="?")

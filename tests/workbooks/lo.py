@@ -1,5 +1,7 @@
-"""LibreOffice headless, with a private profile per process so that runs never share state
-(or a lock) with a desktop session or with each other."""
+"""LibreOffice headless, with a profile of its own so that runs never share state (or a lock)
+with a desktop session. The tests share one profile (BRASKLET_LO_PROFILE, made by the first
+start, which is the slow one) and hold a lock on it, since two starts on one profile at once
+would hand their work to each other; elsewhere each process makes a private one."""
 import atexit
 import os
 import shutil
@@ -27,13 +29,17 @@ End Sub
 
 def _profile_dir():
     global _profile
+    if _profile is None and os.environ.get("BRASKLET_LO_PROFILE"):
+        _profile = os.path.abspath(os.environ["BRASKLET_LO_PROFILE"])
+        os.makedirs(_profile, exist_ok=True)
     if _profile is None:
         _profile = tempfile.mkdtemp(prefix="brasklet-lo-")
         atexit.register(shutil.rmtree, _profile, True)
     return _profile
 
 
-def _soffice(*args):
+def soffice(*args):
+    """One start of LibreOffice headless with the given arguments."""
     cmd = ["soffice", "-env:UserInstallation=file://" + _profile_dir(), "--headless", "--norestore", *args]
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
 
@@ -42,7 +48,7 @@ def convert(paths, target, outdir, infilter=None):
     """Converts every file in one start of LibreOffice; target e.g. 'xls:MS Excel 97' or 'fods'.
     Returns the output paths."""
     os.makedirs(outdir, exist_ok=True)
-    _soffice(*(["--infilter=" + infilter] if infilter else []), "--convert-to", target, "--outdir", outdir, *paths)
+    soffice(*(["--infilter=" + infilter] if infilter else []), "--convert-to", target, "--outdir", outdir, *paths)
     ext = target.split(":")[0]
     out = [os.path.join(outdir, os.path.splitext(os.path.basename(p))[0] + "." + ext) for p in paths]
     missing = [p for p in out if not os.path.exists(p)]
@@ -58,6 +64,6 @@ def encrypt(src, dst, password):
         convert([src], "fods", os.path.join(_profile_dir(), "first-start"))  # makes the profile
     with open(os.path.join(basic, "Module1.xba"), "w") as f:
         f.write(ENCRYPT_MACRO)
-    _soffice('macro:///Standard.Module1.Encrypt("%s","%s","%s")' % (os.path.abspath(src), os.path.abspath(dst), password))
+    soffice('macro:///Standard.Module1.Encrypt("%s","%s","%s")' % (os.path.abspath(src), os.path.abspath(dst), password))
     if not os.path.exists(dst):
         raise RuntimeError("LibreOffice did not write %s" % dst)

@@ -2,8 +2,10 @@
 once, in cells.py's neutral form, and written by xlwt, by LibreOffice (from a flat ODS or a
 CSV) or by restream.py (xlwt's records laid out with INDEX/DBCELL, or with inline LABELs).
 The manifest's expectations come from the description, not from reading the files back.
+With --set it writes instead one of the sets other tests make at test time (workbook_sets.py).
 
     /usr/bin/python3 make_fixtures.py [--out DIR]     # default: fixtures/ beside this script
+    /usr/bin/python3 make_fixtures.py --set engine|window|fuzz-seeds --out DIR
 """
 import argparse
 import json
@@ -19,6 +21,7 @@ import biff
 import fods
 import lo
 import restream
+import workbook_sets
 from cells import Blank, Bool, Err, Formula, Styled, expectations, serial_text
 from fixture_table import BAD, FLAG, GOOD, SERIAL
 
@@ -199,7 +202,10 @@ def generate(out):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=os.path.join(HERE, "fixtures"))
+    ap.add_argument("--set", choices=sorted(workbook_sets.SETS))
     args = ap.parse_args()
+    if args.set:
+        return workbook_sets.SETS[args.set](args.out)
     manifest = generate(args.out)
     with open(os.path.join(args.out, "fixtures.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, ensure_ascii=False, indent=1, sort_keys=True)

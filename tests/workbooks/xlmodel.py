@@ -45,10 +45,16 @@ def sheet1(book):
     raise Refused("no-sheet1")
 
 
-def columns(sh):
-    if sh.nrows == 0:
-        raise Refused("no-header")
-    names = [c.value if c.ctype == XL_CELL_TEXT else None for c in sh.row(0)]
+def header_row(sh):
+    """The first row holding a value, as the engine takes it."""
+    for r in range(sh.nrows):
+        if any(c.ctype not in (XL_CELL_EMPTY, XL_CELL_BLANK, XL_CELL_ERROR) and c.value != "" for c in sh.row(r)):
+            return r
+    raise Refused("no-header")
+
+
+def columns(sh, header):
+    names = [c.value if c.ctype == XL_CELL_TEXT else None for c in sh.row(header)]
     if SERIAL not in names or FLAG not in names:
         raise Refused("no-column")
     return names.index(SERIAL), names.index(FLAG)
@@ -78,10 +84,11 @@ class SerialList:
     def __init__(self, path):
         self.book = open_book(path)
         self.sheet = sheet1(self.book)
-        self.serial_col, self.flag_col = columns(self.sheet)
         sh = self.sheet
+        self.header = header_row(sh)
+        self.serial_col, self.flag_col = columns(sh, self.header)
         self.rows = []  # (row index, serial text, flag cell)
-        for r in range(1, sh.nrows):
+        for r in range(self.header + 1, sh.nrows):
             self.rows.append((r, cell_text(sh.cell(r, self.serial_col)), sh.cell(r, self.flag_col)))
 
     def next(self):

@@ -1,0 +1,28 @@
+# Sourced by the build and test scripts: the build configurations, each in build/NAME.
+#   win64  Windows x86_64, run and tested under wine
+#   win32  Windows i686, built and checked (32-bit Windows programs cannot run here)
+#   host   portable code, unit tests, benchmarks
+#   fuzz   the workbook fuzzer, with clang and sanitizers; a host test runs it
+# BRASKLET_BUILDS names the ones to build (default: all). A new configuration is one more entry
+# here: in the list and in configure_args.
+builds=${BRASKLET_BUILDS:-win64 win32 host fuzz}
+
+# Sets args (configure arguments), targets (what to build) and tested (whether scripts/test.sh
+# runs its ctest) for one configuration.
+configure_args() {
+  local sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  targets=(all)
+  tested=1
+  case $1 in
+    win64) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake") ;;
+    win32) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
+    host) args=() ;;
+    fuzz)
+      args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+        -DBRASKLET_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers"
+        -DCMAKE_EXE_LINKER_FLAGS="$sanitizers")
+      targets=(fuzz_workbook)
+      tested=0 ;;
+    *) echo "Unknown build configuration: $1" >&2; return 2 ;;
+  esac
+}
