@@ -58,6 +58,11 @@ PreparedMark::~PreparedMark() = default;
 
 std::size_t PreparedMark::rows() const { return state_->plan->rows(); }
 
+SerialStatus PreparedMark::status() const {
+    const auto flag = firstFlag();
+    return !flag ? SerialStatus::Absent : *flag == "1" ? SerialStatus::Burned : SerialStatus::Free;
+}
+
 std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
 
 void PreparedMark::commit() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "serialList.h"
+#include "serialText.h"
 
 namespace serials {
 
@@ -43,6 +44,7 @@ struct SerialRow {
 
 struct SheetStats {
     std::size_t rows = 0, free = 0, burned = 0, empty = 0;
+    std::size_t notSerials = 0;
 };
 
 // sheet1's rows, in the sheet's own order, read from a workbook on disk. The workbook is read
@@ -56,6 +58,7 @@ public:
     std::optional<std::string> firstFree() const;
     // The flag text of the first row holding `serial`; nullopt when no row holds it.
     std::optional<std::string> flagOf(std::string_view serial) const;
+    SerialStatus statusOf(std::string_view serial) const;
     // The number of rows holding `serial`.
     std::size_t count(std::string_view serial) const;
     SheetStats stats() const;
@@ -79,6 +82,7 @@ public:
 
     // Rows holding the serial, every one burned once committed; 0: nothing to do.
     std::size_t rows() const;
+    SerialStatus status() const;
     // The flag text of the serial's first row (nullopt: no row).
     std::optional<std::string> firstFlag() const;
     // Replaces the workbook with the marked one; nothing when no flag had to change. Should the

@@ -95,6 +95,11 @@ std::size_t SerialSheet::count(std::string_view serial) const {
     return n;
 }
 
+SerialStatus SerialSheet::statusOf(std::string_view serial) const {
+    const auto flag = flagOf(serial);
+    return !flag ? SerialStatus::Absent : *flag == "1" ? SerialStatus::Burned : SerialStatus::Free;
+}
+
 SheetStats SerialSheet::stats() const { return data_->summary.stats; }
 
 std::vector<SerialRow> SerialSheet::rows() const {
