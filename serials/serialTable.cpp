@@ -219,14 +219,7 @@ bool judgeRow(const SerialTable& t, ListRow& row) {
     if (!row.flag.exists()) return true;
     const Record flag = recordAt(t.stream, row.flag.record);
     switch (flag.type) {
-    case rt::Number:
-    case rt::Rk:
-    case rt::MulRk: {  // the common flags, judged without more ado
-        row.flagKind = ValueKind::Number;
-        row.state = cells.value(flag, row.flag.slot).number == 1 ? FlagState::Burned : FlagState::Free;
-        return true;
-    }
-    case rt::LabelSst: {
+    case rt::LabelSst: {  // what the table knows of its strings, without making them
         const SharedStrings& sst = cells.sharedStrings();
         const std::uint32_t index = le32(flag.body, 6);
         row.flagKind = ValueKind::Text;
