@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +63,8 @@ private:
     std::size_t at_;
 };
 
-// Appends UTF-16 code units to `out` as UTF-8; unpaired surrogates become U+FFFD.
+// Appends UTF-16 code units to `out` as UTF-8; an unpaired surrogate is kept as the three bytes
+// of its code point, as no valid UTF-8 has them.
 class Utf8Builder {
 public:
     explicit Utf8Builder(std::string& out) : out_(out) {}
@@ -112,6 +114,23 @@ public:
             return true;
         });
         if (text) text->finish();
+    }
+    // Skips `count` characters as chars() does; false when one is a NUL or an unpaired surrogate.
+    bool charsTravel(std::size_t count, bool compressed) {
+        if (compressed && at_ + count <= part_.body.size()) {
+            const bool nul = std::memchr(part_.body.data() + at_, 0, count) != nullptr;
+            at_ += count;
+            return !nul;
+        }
+        bool travel = true;
+        char16_t high = 0;  // a high surrogate waiting for its pair
+        eachChar(count, compressed, [&](char16_t c) {
+            const bool low = c >= 0xDC00 && c < 0xE000;
+            if (c == 0 || (high != 0) != low) travel = false;
+            high = c >= 0xD800 && c < 0xDC00 ? c : 0;
+            return true;
+        });
+        return travel && high == 0;
     }
     // Whether the next characters, as many as `text` holds, are `text`; read up to the first
     // that is not.

@@ -58,10 +58,7 @@ PreparedMark::~PreparedMark() = default;
 
 std::size_t PreparedMark::rows() const { return state_->plan->rows(); }
 
-SerialStatus PreparedMark::status() const {
-    const auto flag = firstFlag();
-    return !flag ? SerialStatus::Absent : *flag == "1" ? SerialStatus::Burned : SerialStatus::Free;
-}
+SerialStatus PreparedMark::status() const { return state_->plan->status(); }
 
 std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
 
