@@ -94,6 +94,21 @@ void ContinuedReader::skipSlow(std::size_t n) {
     }
 }
 
+std::string_view substreams(std::string_view stream) {
+    std::size_t end = 0, at = 0;
+    int depth = 0;
+    while (hasRecordAt(stream, at)) {
+        const std::size_t length = le16(stream, at + 2);
+        if (stream.size() - at - 4 < length) break;
+        const std::uint16_t type = le16(stream, at);
+        if (depth == 0 && type != rt::Bof) break;
+        depth += type == rt::Bof ? 1 : type == rt::Eof ? -1 : 0;
+        at += 4 + length;
+        if (depth == 0) end = at;
+    }
+    return stream.substr(0, end);
+}
+
 std::string unicodeString(std::string_view body, std::size_t& at) {
     if (body.size() < at + 3) stringIncomplete();
     const std::size_t count = le16(body, at);

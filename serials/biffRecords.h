@@ -178,6 +178,10 @@ private:
     std::size_t at_;
 };
 
+// The stream up to the EOF of its last substream: what follows (padding, stray bytes, a record
+// cut short) is no part of the workbook and is neither read nor changed.
+std::string_view substreams(std::string_view stream);
+
 // An XLUnicodeString (16-bit count, option byte, characters) within one record, from `at`;
 // `at` moves past it.
 std::string unicodeString(std::string_view body, std::size_t& at);

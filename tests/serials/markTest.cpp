@@ -340,7 +340,9 @@ TEST(Mark, FormulasThatSpanCellsAreRefusedClearly) {
 TEST(Mark, BytesAfterTheLastEofAreLeftAsTheyAre) {
     const std::pair<const char*, std::string> trailers[] = {
         {"three stray bytes", "\x01\x02\x03"},
-        {"a record running past the end", std::string("\x34\x12\xFF\x00" "ab", 6)},
+        {"a record running past the end", std::string("\x34\x12\xFF\x00"
+                                                      "ab",
+                                                      6)},
         {"zeros", std::string(600, '\0')},
         {"a BOF cut short", std::string("\x09\x08\x10\x00\x00\x06", 6)},
     };
