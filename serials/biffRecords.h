@@ -94,7 +94,7 @@ public:
         return low | static_cast<std::uint32_t>(u16()) << 16;
     }
     void skip(std::size_t n) {
-        if (at_ + n <= part_.body.size()) {
+        if (n <= part_.body.size() - at_) {  // a count from the file could wrap at_ + n
             at_ += n;
         } else {
             skipSlow(n);
