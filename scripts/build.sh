@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the three configurations: Windows x86_64 (run and tested under wine), Windows i686
-# (built and checked; 32-bit programs cannot run here) and the host (portable code, unit
-# tests, fuzzing, benchmarks).
+# Builds the four configurations: Windows x86_64 (run and tested under wine), Windows i686
+# (built and checked; 32-bit programs cannot run here), the host (portable code, unit tests,
+# fuzzing, benchmarks) and host32 (the engine's portable tests as a static i386 program, run
+# under qemu-i386-static with a 4-byte size_t).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -16,6 +17,7 @@ configure() {  # dir, extra args
 configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 configure host
-for dir in ${BRASKLET_BUILDS:-win64 win32 host}; do
+configure host32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/host-i386.cmake"
+for dir in ${BRASKLET_BUILDS:-win64 win32 host host32}; do
   cmake --build "$root/build/$dir" -j "$jobs"
 done

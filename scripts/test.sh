@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: host unit tests, the Windows tests under wine on a
-# virtual display, and the checks of the i686 build's files.
+# Builds everything and runs every test: host unit tests, the engine's tests as a 32-bit
+# program under qemu, the Windows tests under wine on a virtual display, and the checks of the
+# i686 build's files.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -16,7 +17,7 @@ cleanup() {
 trap cleanup EXIT
 
 status=0
-for dir in host win32 win64; do
+for dir in host host32 win32 win64; do
   echo "== tests: $dir"
   ctest --test-dir "$root/build/$dir" --output-on-failure -j "${BRASKLET_TEST_JOBS:-1}" || status=1
 done

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "faultInjection.h"
 #include "fileLayer.h"
 #include "serialBook.h"
 #include "testFiles.h"
@@ -61,10 +62,10 @@ TEST(PrepareMark, EveryFailureKnownBeforeWritingIsToldThenAndTheWorkbookStaysAsI
          "中该序列号的标志单元格带有共享公式、数组公式或模拟运算表，无法单独改写"},
         {"corrupt", xlsb::xls(badString), nullptr, "已损坏：单元格引用了不存在的共享字符串"},
         {"encrypted", xlsb::xls(encrypted), nullptr, "已加密（设有打开密码），无法读取"},
-        {"written wrong", workbook(), [](const std::string&) { serials::fileLayer::damageNextReplacement(); },
+        {"written wrong", workbook(), [](const std::string&) { faults::damageNextReplacement(); },
          "修改后的内容未通过校验，原文件未作改动"},
         {"cannot save", workbook(),
-         [](const std::string&) { serials::fileLayer::failNextReplaceAt(serials::fileLayer::Step::WriteTemp); },
+         [](const std::string&) { faults::failNextReplaceAt(serials::fileLayer::Step::WriteTemp); },
          "无法保存：写入临时文件时出现系统错误 "},
     };
     for (const Case& c : cases) {
