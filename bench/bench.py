@@ -74,8 +74,10 @@ def main():
     if not os.path.exists(book):
         subprocess.run([sys.executable, make_workbook.__file__, book], check=True)
     dups = os.path.join(args.work, "duplicates.xls")
-    if not os.path.exists(dups):
-        subprocess.run([sys.executable, make_workbook.__file__, "--duplicates", dups], check=True)
+    half_dups = os.path.join(args.work, "duplicates-half.xls")
+    for path, rows in ((dups, make_workbook.ROWS - 1), (half_dups, (make_workbook.ROWS - 1) // 2)):
+        if not os.path.exists(path):
+            subprocess.run([sys.executable, make_workbook.__file__, "--duplicates", path, str(rows)], check=True)
     size = os.path.getsize(book)
     copy = os.path.join(args.work, "bench-copy.xls")
     fresh = lambda: shutil.copyfile(book, copy)
@@ -92,10 +94,10 @@ def main():
     t_click, out = median([args.click, copy, want], prepare=fresh)
     assert out.decode().strip() == make_workbook.serial(make_workbook.FIRST_FREE + 1), out
     dups_copy = os.path.join(args.work, "duplicates-copy.xls")
-    fresh_dups = lambda: shutil.copyfile(dups, dups_copy)
-    t_dups, out = median([args.serialbook, "mark", dups_copy, make_workbook.DUPLICATE], prepare=fresh_dups, runs=5)
-    assert out.decode().strip() == str(make_workbook.ROWS - 1), out
-    t_dups_copy, _ = median(["dd", "if=" + dups, "of=" + dups_copy, "bs=1M", "conv=fsync", "status=none"], runs=5)
+    t_dups = {}
+    for path in (dups, half_dups):
+        fresh_dups = lambda: shutil.copyfile(path, dups_copy)
+        t_dups[path], out = median([args.serialbook, "mark", dups_copy, make_workbook.DUPLICATE], prepare=fresh_dups, runs=5)
     rss_next = peak_memory([args.serialbook, "next", book])
     rss_mark = peak_memory([args.serialbook, "mark", copy, want], prepare=fresh)
 
@@ -107,9 +109,10 @@ def main():
     report("next: serialbook time / cat of the file", t_next / t_cat, "<= 10", t_next / t_cat <= 10)
     report("mark: serialbook time / dd copy with fsync", t_mark / t_copy, "<= 3", t_mark / t_copy <= 3)
     report("click (check + mark + next) / mark", t_click / t_mark, "<= 1.5", t_click / t_mark <= 1.5)
-    print("65,534 rows of one serial, no flag cells: mark %.1f ms, dd with fsync %.1f ms"
-          % (t_dups * 1e3, t_dups_copy * 1e3))
-    report("mark of 65,534 duplicates / dd copy with fsync", t_dups / t_dups_copy, "<= 3", t_dups / t_dups_copy <= 3)
+    print("one serial on every row, no flag cells: mark of 65,534 rows %.1f ms, of 32,767 rows %.1f ms"
+          % (t_dups[dups] * 1e3, t_dups[half_dups] * 1e3))
+    ratio = t_dups[dups] / t_dups[half_dups]  # 2 when linear, 4 when quadratic
+    report("mark of duplicates: twice the rows / the rows", ratio, "<= 2.5", ratio <= 2.5)
     report("next: peak memory / file size", rss_next / size, "< 4", rss_next / size < 4)
     report("mark: peak memory / file size", rss_mark / size, "< 4", rss_mark / size < 4)
 

@@ -16,10 +16,8 @@ namespace serials {
 
 FlagState flagState(const CellValue& flag) {
     if (isEmpty(flag)) return FlagState::Empty;
-    if ((flag.kind == ValueKind::Number && flag.number == 1) || (flag.kind == ValueKind::Text && flag.text == "1")) {
-        return FlagState::Burned;
-    }
-    return FlagState::Free;
+    if (flag.kind == ValueKind::Number) return numberFlag(flag.number);
+    return flag.kind == ValueKind::Text && flag.text == "1" ? FlagState::Burned : FlagState::Free;
 }
 
 namespace {
@@ -45,9 +43,9 @@ struct BurnedSerials {
             texts.insert(plainText(v));
         }
     }
-    void sort() {
-        std::sort(shared.begin(), shared.end());
-        std::sort(numbers.begin(), numbers.end());
+    void sort() {  // mostly in order already, as writers number strings as they meet them
+        if (!std::is_sorted(shared.begin(), shared.end())) std::sort(shared.begin(), shared.end());
+        if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
     }
     // Whether the serial `text` is burned; its row's cell is a shared string `index` when given.
     bool holds(const SharedStrings& sst, std::string_view text, std::optional<std::uint32_t> index) const {
@@ -60,9 +58,7 @@ struct BurnedSerials {
             std::binary_search(numbers.begin(), numbers.end(), n == 0 ? 0.0 : n)) {
             return true;
         }
-        if (shared.empty()) return false;
-        const std::vector<std::uint32_t> same = sst.find(text);  // the same text stored twice
-        return std::any_of(same.begin(), same.end(), burnedString);
+        return sst.anyReads(shared, text);  // the same text stored twice
     }
 };
 

@@ -244,6 +244,12 @@ RowKind judgeRow(const SerialTable& t, ListRow& row) {
     if (!row.flag.exists()) return RowKind::Serial;
     const Record flag = recordAt(t.stream, row.flag.record);
     switch (flag.type) {
+    case rt::Number:
+    case rt::Rk:
+    case rt::MulRk:  // the common flags, judged without making a value
+        row.flagKind = ValueKind::Number;
+        row.state = numberFlag(cells.value(flag, row.flag.slot).number);
+        return RowKind::Serial;
     case rt::LabelSst: {  // what the table knows of its strings, without making them
         const SharedStrings& sst = cells.sharedStrings();
         const std::uint32_t index = le32(flag.body, 6);

@@ -34,15 +34,16 @@ SheetEntry boundSheet(const Record& r) {
 namespace {
 
 // Reads one string of the table: its text appended to `text`, or skipped when that is null; when
-// `travels` is given, whether it could be a serial (no NUL, no unpaired surrogate).
+// `travels` is given, whether it could be a serial (no NUL, no unpaired surrogate), and its
+// text's hash in `hash`.
 // Returns its number of characters.
-std::size_t readString(ContinuedReader& in, std::string* text, bool* travels = nullptr) {
+std::size_t readString(ContinuedReader& in, std::string* text, bool* travels = nullptr, std::uint32_t* hash = nullptr) {
     const std::uint16_t count = in.u16();
     const std::uint8_t options = in.u8();
     const std::uint16_t runs = options & 0x08 ? in.u16() : 0;
     const std::uint32_t phonetic = options & 0x04 ? in.u32() : 0;
     if (travels) {
-        *travels = in.charsTravel(count, !(options & 0x01));
+        *travels = in.charsTravel(count, !(options & 0x01), *hash);
     } else {
         in.chars(count, !(options & 0x01), text);
     }
@@ -96,7 +97,9 @@ SharedStrings::SharedStrings(std::string_view stream, const Record& sst) : strea
         }
         const Place start{static_cast<std::uint32_t>(in.part().offset), static_cast<std::uint32_t>(in.at())};
         bool travels = true;
-        const std::size_t count = readString(in, nullptr, &travels);
+        std::uint32_t hash = ContinuedReader::kHashStart;
+        const std::size_t count = readString(in, nullptr, &travels, &hash);
+        hashes_.push_back(hash);
         if (count == 0) empties_.push_back(static_cast<std::uint32_t>(size_));
         if (count > 0 && !travels) notSerials_.push_back(static_cast<std::uint32_t>(size_));
         if (count == 1) {  // read again, this time made
@@ -153,6 +156,16 @@ std::vector<std::string> SharedStrings::texts(const std::vector<std::uint32_t>& 
         ++at;
     }
     return out;
+}
+
+bool SharedStrings::anyReads(const std::vector<std::uint32_t>& indices, std::string_view text) const {
+    const auto wanted = utf16(text);
+    if (!wanted) return false;
+    std::uint32_t hash = ContinuedReader::kHashStart;
+    for (char16_t unit : *wanted) hash = ContinuedReader::hashUnit(hash, unit);
+    return std::any_of(indices.begin(), indices.end(), [&](std::uint32_t i) {
+        return i < hashes_.size() && hashes_[i] == hash && this->text(i) == text;
+    });
 }
 
 std::vector<std::uint32_t> SharedStrings::find(std::string_view text) const {
