@@ -25,7 +25,7 @@ namespace {
 // The serials of burned rows, kept as cheaply as the cells allow: a shared string by its index, a
 // number by its value (its text names it alone), any other text made.
 struct BurnedSerials {
-    std::vector<std::uint32_t> shared;
+    std::vector<bool> shared;  // by index, once any is
     std::vector<double> numbers;
     std::unordered_set<std::string> texts;
 
@@ -33,7 +33,8 @@ struct BurnedSerials {
     void add(const SerialTable& t, const ListRow& r) {
         const Record cell = recordAt(t.stream, r.serial.record);
         if (cell.type == rt::LabelSst) {
-            shared.push_back(le32(cell.body, 6));
+            if (shared.empty()) shared.resize(t.globals.sharedStrings.size());
+            shared[le32(cell.body, 6)] = true;
             return;
         }
         const CellValue v = t.cells().value(cell, r.serial.slot);
@@ -43,14 +44,19 @@ struct BurnedSerials {
             texts.insert(plainText(v));
         }
     }
-    void sort() {  // mostly in order already, as writers number strings as they meet them
-        if (!std::is_sorted(shared.begin(), shared.end())) std::sort(shared.begin(), shared.end());
+    void sort() {  // mostly in order already
         if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+    }
+    std::vector<std::uint32_t> sharedIndices() const {
+        std::vector<std::uint32_t> out;
+        for (std::size_t i = 0; i < shared.size(); ++i) {
+            if (shared[i]) out.push_back(static_cast<std::uint32_t>(i));
+        }
+        return out;
     }
     // Whether the serial `text` is burned; its row's cell is a shared string `index` when given.
     bool holds(const SharedStrings& sst, std::string_view text, std::optional<std::uint32_t> index) const {
-        const auto burnedString = [&](std::uint32_t i) { return std::binary_search(shared.begin(), shared.end(), i); };
-        if (index && burnedString(*index)) return true;
+        if (index && !shared.empty() && shared[*index]) return true;
         if (texts.count(std::string(text))) return true;
         double n = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -58,7 +64,7 @@ struct BurnedSerials {
             std::binary_search(numbers.begin(), numbers.end(), n == 0 ? 0.0 : n)) {
             return true;
         }
-        return sst.anyReads(shared, text);  // the same text stored twice
+        return !shared.empty() && sst.anyReads(shared, text);  // the same text stored twice
     }
 };
 
@@ -108,7 +114,7 @@ struct SerialSheet::Data {
     std::optional<std::string> firstFreeOfAll() const {
         const SharedStrings& sst = table.globals.sharedStrings;
         std::unordered_set<std::string> texts = summary.burned.texts;
-        for (std::string& s : sst.texts(summary.burned.shared)) texts.insert(std::move(s));
+        for (std::string& s : sst.texts(summary.burned.sharedIndices())) texts.insert(std::move(s));
         for (double n : summary.burned.numbers) texts.insert(plainNumber(n));
         RowWalk walk(table);
         for (ListRow r; walk.next(r);) {

@@ -91,6 +91,7 @@ SharedStrings::SharedStrings(std::string_view stream, const Record& sst) : strea
     ContinuedReader in(stream, sst);
     in.skip(4);  // total number of references
     const std::uint32_t unique = in.u32();
+    hashes_.reserve(std::min<std::size_t>(unique, stream.size() / 3));  // a string takes 3 bytes at least
     for (; size_ < unique && !in.atEnd(); ++size_) {
         if (size_ % kEvery == 0) {
             places_.push_back({static_cast<std::uint32_t>(in.part().offset), static_cast<std::uint32_t>(in.at())});
@@ -158,14 +159,15 @@ std::vector<std::string> SharedStrings::texts(const std::vector<std::uint32_t>& 
     return out;
 }
 
-bool SharedStrings::anyReads(const std::vector<std::uint32_t>& indices, std::string_view text) const {
+bool SharedStrings::anyReads(const std::vector<bool>& which, std::string_view text) const {
     const auto wanted = utf16(text);
     if (!wanted) return false;
     std::uint32_t hash = ContinuedReader::kHashStart;
     for (char16_t unit : *wanted) hash = ContinuedReader::hashUnit(hash, unit);
-    return std::any_of(indices.begin(), indices.end(), [&](std::uint32_t i) {
-        return i < hashes_.size() && hashes_[i] == hash && this->text(i) == text;
-    });
+    for (std::size_t i = 0; i < which.size() && i < hashes_.size(); ++i) {
+        if (which[i] && hashes_[i] == hash && this->text(i) == text) return true;
+    }
+    return false;
 }
 
 std::vector<std::uint32_t> SharedStrings::find(std::string_view text) const {

@@ -35,9 +35,9 @@ public:
     std::optional<std::uint32_t> one() const;  // the first string "1", if any
     // The texts of the strings `sortedIndices` (ascending, repeats allowed), in one walk of the table.
     std::vector<std::string> texts(const std::vector<std::uint32_t>& sortedIndices) const;
-    // Whether any of the strings `indices` reads `text`: their hashes, kept from the reading of
-    // the table, spare making all but the likely ones.
-    bool anyReads(const std::vector<std::uint32_t>& indices, std::string_view text) const;
+    // Whether any of the strings marked in `which` (by index) reads `text`: their hashes, kept
+    // from the reading of the table, spare making all but the likely ones.
+    bool anyReads(const std::vector<bool>& which, std::string_view text) const;
     // The indices of the strings that read `text`.
     std::vector<std::uint32_t> find(std::string_view text) const;
     // The table's records as they stand in the stream: the SST record and its CONTINUE records.
