@@ -3,7 +3,8 @@ Every side is a whole process (its start counts on both sides of each ratio; cat
 /dev/null); each time is the median of several runs with a warm page cache; peak memory is
 the max RSS /usr/bin/time reports.
 
-    /usr/bin/python3 bench.py --serialbook build/host/tools/serialbook --work build/bench
+    /usr/bin/python3 bench.py --serialbook build/host/tools/serialbook --click build/host/bench/bench_click \
+        --work build/bench
 """
 import argparse
 import os
@@ -65,12 +66,18 @@ def report(what, ratio, goal, ok):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--serialbook", required=True)
+    ap.add_argument("--click", required=True, help="bench_click: one click's workbook work")
     ap.add_argument("--work", required=True)
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     book = os.path.join(args.work, "bench.xls")
     if not os.path.exists(book):
         subprocess.run([sys.executable, make_workbook.__file__, book], check=True)
+    dups = os.path.join(args.work, "duplicates.xls")
+    half_dups = os.path.join(args.work, "duplicates-half.xls")
+    for path, rows in ((dups, make_workbook.ROWS - 1), (half_dups, (make_workbook.ROWS - 1) // 2)):
+        if not os.path.exists(path):
+            subprocess.run([sys.executable, make_workbook.__file__, "--duplicates", path, str(rows)], check=True)
     size = os.path.getsize(book)
     copy = os.path.join(args.work, "bench-copy.xls")
     fresh = lambda: shutil.copyfile(book, copy)
@@ -84,6 +91,13 @@ def main():
     t_mark, out = median([args.serialbook, "mark", copy, want], prepare=fresh)
     assert out.decode().strip() == "1", out
     t_copy, _ = median(["dd", "if=" + book, "of=" + copy, "bs=1M", "conv=fsync", "status=none"])
+    t_click, out = median([args.click, copy, want], prepare=fresh)
+    assert out.decode().strip() == make_workbook.serial(make_workbook.FIRST_FREE + 1), out
+    dups_copy = os.path.join(args.work, "duplicates-copy.xls")
+    t_dups = {}
+    for path in (dups, half_dups):
+        fresh_dups = lambda: shutil.copyfile(path, dups_copy)
+        t_dups[path], out = median([args.serialbook, "mark", dups_copy, make_workbook.DUPLICATE], prepare=fresh_dups, runs=5)
     rss_next = peak_memory([args.serialbook, "next", book])
     rss_mark = peak_memory([args.serialbook, "mark", copy, want], prepare=fresh)
 
@@ -94,6 +108,11 @@ def main():
     report("next: xlrd time / serialbook time", t_xlrd / t_next, ">= 50", t_xlrd / t_next >= 50)
     report("next: serialbook time / cat of the file", t_next / t_cat, "<= 10", t_next / t_cat <= 10)
     report("mark: serialbook time / dd copy with fsync", t_mark / t_copy, "<= 3", t_mark / t_copy <= 3)
+    report("click (check + mark + next) / mark", t_click / t_mark, "<= 1.5", t_click / t_mark <= 1.5)
+    print("one serial on every row, no flag cells: mark of 65,534 rows %.1f ms, of 32,767 rows %.1f ms"
+          % (t_dups[dups] * 1e3, t_dups[half_dups] * 1e3))
+    ratio = t_dups[dups] / t_dups[half_dups]  # 2 when linear, 4 when quadratic
+    report("mark of duplicates: twice the rows / the rows", ratio, "<= 2.5", ratio <= 2.5)
     report("next: peak memory / file size", rss_next / size, "< 4", rss_next / size < 4)
     report("mark: peak memory / file size", rss_mark / size, "< 4", rss_mark / size < 4)
 

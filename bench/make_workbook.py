@@ -3,6 +3,7 @@ text serials, number flags and two more columns, every serial burned but the las
 that finding the first free one reads the whole list. Written by xlwt.
 
     /usr/bin/python3 make_workbook.py OUT.xls
+    /usr/bin/python3 make_workbook.py --duplicates OUT.xls [ROWS]   (one serial, no flags; 65,534 rows)
 """
 import sys
 
@@ -10,10 +11,22 @@ import xlwt
 
 ROWS = 65535
 FIRST_FREE = ROWS - 6
+DUPLICATE = "BK-ONE"
 
 
 def serial(i):
     return "BK%010d" % (2024000000 + i)
+
+
+def duplicates(path, rows=ROWS - 1):
+    """One serial on `rows` rows and no flag cell at all: its mark adds a flag cell to each row."""
+    book = xlwt.Workbook(encoding="utf-8")
+    sh = book.add_sheet("sheet1")
+    sh.write(0, 0, "序列号")
+    sh.write(0, 1, "标志")
+    for i in range(1, rows + 1):
+        sh.write(i, 0, DUPLICATE)
+    book.save(path)
 
 
 def main(path):
@@ -33,4 +46,7 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--duplicates":
+        duplicates(sys.argv[2], *[int(a) for a in sys.argv[3:]])
+    else:
+        main(sys.argv[1])

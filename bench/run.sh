@@ -3,4 +3,5 @@
 # it prints ratios and their goals.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-exec /usr/bin/python3 "$root/bench/bench.py" --serialbook "$root/build/host/tools/serialbook" --work "$root/build/bench"
+exec /usr/bin/python3 "$root/bench/bench.py" --serialbook "$root/build/host/tools/serialbook" \
+  --click "$root/build/host/bench/bench_click" --work "$root/build/bench"

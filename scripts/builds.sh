@@ -2,10 +2,11 @@
 #   win64  Windows x86_64, run and tested under wine
 #   win32  Windows i686, built and checked (32-bit Windows programs cannot run here)
 #   host   portable code, unit tests, benchmarks
+#   host32 the engine's portable tests as a static i386 program, run under qemu-i386-static
 #   fuzz   the workbook fuzzer, with clang and sanitizers; a host test runs it
 # BRASKLET_BUILDS names the ones to build (default: all). A new configuration is one more entry
 # here: in the list and in configure_args.
-builds=${BRASKLET_BUILDS:-win64 win32 host fuzz}
+builds=${BRASKLET_BUILDS:-win64 win32 host host32 fuzz}
 
 # Sets args (configure arguments), targets (what to build) and tested (whether scripts/test.sh
 # runs its ctest) for one configuration.
@@ -17,6 +18,7 @@ configure_args() {
     win64) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake") ;;
     win32) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
     host) args=() ;;
+    host32) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/host-i386.cmake") ;;
     fuzz)
       args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
         -DBRASKLET_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers"

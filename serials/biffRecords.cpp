@@ -34,6 +34,8 @@ void recordPastEnd() { fail("记录超出工作簿数据流的末尾"); }
 
 void stringIncomplete() { fail("字符串数据不完整"); }
 
+// A surrogate without its other half is kept as it is stored, in UTF-8's form for its code point:
+// the text is then no valid UTF-8, and so, as it cannot travel, no serial.
 void Utf8Builder::put(char16_t c) {
     if (high_) {
         if (c >= 0xDC00 && c < 0xE000) {
@@ -41,7 +43,7 @@ void Utf8Builder::put(char16_t c) {
             high_ = 0;
             return;
         }
-        appendUtf8(out_, 0xFFFD);
+        appendUtf8(out_, high_);
         high_ = 0;
     }
     if (c >= 0xD800 && c < 0xDC00) {
@@ -49,12 +51,12 @@ void Utf8Builder::put(char16_t c) {
     } else if (c < 0x80) {
         out_ += static_cast<char>(c);
     } else {
-        appendUtf8(out_, c >= 0xDC00 && c < 0xE000 ? 0xFFFD : c);
+        appendUtf8(out_, c);
     }
 }
 
 void Utf8Builder::finish() {
-    if (high_) appendUtf8(out_, 0xFFFD);
+    if (high_) appendUtf8(out_, high_);
     high_ = 0;
 }
 
@@ -90,6 +92,21 @@ void ContinuedReader::skipSlow(std::size_t n) {
         at_ += step;
         n -= step;
     }
+}
+
+std::string_view substreams(std::string_view stream) {
+    std::size_t end = 0, at = 0;
+    int depth = 0;
+    while (hasRecordAt(stream, at)) {
+        const std::size_t length = le16(stream, at + 2);
+        if (stream.size() - at - 4 < length) break;
+        const std::uint16_t type = le16(stream, at);
+        if (depth == 0 && type != rt::Bof) break;
+        depth += type == rt::Bof ? 1 : type == rt::Eof ? -1 : 0;
+        at += 4 + length;
+        if (depth == 0) end = at;
+    }
+    return stream.substr(0, end);
 }
 
 std::string unicodeString(std::string_view body, std::size_t& at) {

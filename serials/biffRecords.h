@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +63,8 @@ private:
     std::size_t at_;
 };
 
-// Appends UTF-16 code units to `out` as UTF-8; unpaired surrogates become U+FFFD.
+// Appends UTF-16 code units to `out` as UTF-8; an unpaired surrogate is kept as the three bytes
+// of its code point, as no valid UTF-8 has them.
 class Utf8Builder {
 public:
     explicit Utf8Builder(std::string& out) : out_(out) {}
@@ -92,7 +94,7 @@ public:
         return low | static_cast<std::uint32_t>(u16()) << 16;
     }
     void skip(std::size_t n) {
-        if (at_ + n <= part_.body.size()) {
+        if (n <= part_.body.size() - at_) {  // a count from the file could wrap at_ + n
             at_ += n;
         } else {
             skipSlow(n);
@@ -113,6 +115,29 @@ public:
         });
         if (text) text->finish();
     }
+    // Skips `count` characters as chars() does, hashing them into `hash` (hashUnit); false when
+    // one is a NUL or an unpaired surrogate.
+    bool charsTravel(std::size_t count, bool compressed, std::uint32_t& hash) {
+        if (compressed && at_ + count <= part_.body.size()) {
+            const char* chars = part_.body.data() + at_;
+            for (std::size_t k = 0; k < count; ++k) hash = hashUnit(hash, static_cast<unsigned char>(chars[k]));
+            at_ += count;
+            return std::memchr(chars, 0, count) == nullptr;
+        }
+        bool travel = true;
+        char16_t high = 0;  // a high surrogate waiting for its pair
+        eachChar(count, compressed, [&](char16_t c) {
+            const bool low = c >= 0xDC00 && c < 0xE000;
+            if (c == 0 || (high != 0) != low) travel = false;
+            high = c >= 0xD800 && c < 0xDC00 ? c : 0;
+            hash = hashUnit(hash, c);
+            return true;
+        });
+        return travel && high == 0;
+    }
+    // A text's hash, one UTF-16 unit at a time from kHashStart (FNV-1a).
+    static constexpr std::uint32_t kHashStart = 2166136261u;
+    static std::uint32_t hashUnit(std::uint32_t hash, char16_t unit) { return (hash ^ unit) * 16777619u; }
     // Whether the next characters, as many as `text` holds, are `text`; read up to the first
     // that is not.
     bool charsAre(std::u16string_view text, bool compressed) {
@@ -158,6 +183,10 @@ private:
     Record part_;
     std::size_t at_;
 };
+
+// The stream up to the EOF of its last substream: what follows (padding, stray bytes, a record
+// cut short) is no part of the workbook and is neither read nor changed.
+std::string_view substreams(std::string_view stream);
 
 // An XLUnicodeString (16-bit count, option byte, characters) within one record, from `at`;
 // `at` moves past it.

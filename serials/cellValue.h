@@ -18,8 +18,9 @@ struct CellValue {
 bool isEmpty(const CellValue& v);
 // The value as text: texts as stored, numbers in their plain form, TRUE or FALSE; "" when empty.
 std::string plainText(const CellValue& v);
-// A number without exponent: whole numbers up to 15 digits exactly ("1001"), others rounded
-// to 15 significant digits as the spreadsheet shows them, trailing zeros dropped ("0.1", "-2.5").
+// A number as its exact value, never with an exponent: whole numbers up to 2^53 as their digits
+// ("1001"), any other number as the shortest plain text that reads back as the same number
+// ("0.1", "-2.5", "1.0000000000000002", "100000000000000000000"). One text names one number.
 std::string plainNumber(double n);
 // The value of an RK number.
 double rkValue(std::uint32_t rk);

@@ -20,7 +20,14 @@ enum Owner : int { kNobody = 0, kFatOwner, kDifatOwner, kDirectoryOwner, kMiniFa
 
 [[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
 
-std::size_t ceilDiv(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
+// In 64 bits: sizes from the file are weighed before they are narrowed to a size_t.
+std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); }
+
+// A stream's size from its directory entry, which no stream of this file can exceed.
+std::size_t streamSize(std::uint64_t size, std::string_view file) {
+    if (size > file.size()) fail("数据流的长度超出文件");
+    return static_cast<std::size_t>(size);
+}
 
 char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
@@ -71,7 +78,8 @@ void CompoundFile::readFat() {
         fail("复合文档的文件头无效");
     }
     sectorSize_ = std::size_t{1} << shift;
-    sectorsInFile_ = file_.size() > sectorSize_ ? ceilDiv(file_.size() - sectorSize_, sectorSize_) : 0;
+    sectorsInFile_ =
+        file_.size() > sectorSize_ ? static_cast<std::size_t>(ceilDiv(file_.size() - sectorSize_, sectorSize_)) : 0;
     owner_.assign(sectorsInFile_, kNobody);
 
     const std::size_t fatSectors = le32(file_, 44), difatSectors = le32(file_, 72);
@@ -150,7 +158,7 @@ void CompoundFile::markReachable() {
 }
 
 void CompoundFile::readMiniStream() {
-    miniStreamSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(entries_[0].size, file_.size()));
+    miniStreamSize_ = streamSize(entries_[0].size, file_);
     if (miniStreamSize_ > 0) {
         miniContainer_ = walk(fat_, entries_[0].start, ceilDiv(miniStreamSize_, sectorSize_), owner_,
                               kMiniContainerOwner, sectorsInFile_);
@@ -164,7 +172,7 @@ void CompoundFile::readMiniStream() {
 
 void CompoundFile::chainStreams() {
     chains_.resize(entries_.size());
-    std::vector<int> miniOwner(ceilDiv(miniStreamSize_, kMiniSector), kNobody);
+    std::vector<int> miniOwner(static_cast<std::size_t>(ceilDiv(miniStreamSize_, kMiniSector)), kNobody);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (!e.reachable || e.type != kStream) continue;
@@ -174,9 +182,9 @@ void CompoundFile::chainStreams() {
         try {
             const std::size_t unit = c.mini ? kMiniSector : sectorSize_;
             const int who = kStreams + static_cast<int>(i);
-            c.sectors = c.mini
-                            ? walk(miniFat_, e.start, ceilDiv(e.size, unit), miniOwner, who, miniOwner.size(), &clash)
-                            : walk(fat_, e.start, ceilDiv(e.size, unit), owner_, who, sectorsInFile_, &clash);
+            const std::size_t sectors = static_cast<std::size_t>(ceilDiv(streamSize(e.size, file_), unit));
+            c.sectors = c.mini ? walk(miniFat_, e.start, sectors, miniOwner, who, miniOwner.size(), &clash)
+                               : walk(fat_, e.start, sectors, owner_, who, sectorsInFile_, &clash);
             for (const Extent& x : extents(i)) {
                 if (x.offset + x.length > file_.size()) fail("文件被截断");
             }

@@ -34,6 +34,7 @@ inline constexpr const char* lockHeld = "正被另一个控制台使用，请等
 inline constexpr const char* formulaGroupFlag =
     "中该序列号的标志单元格带有共享公式、数组公式或模拟运算表，无法单独改写";
 inline constexpr const char* verifyFailed = "修改后的内容未通过校验，原文件未作改动";
+inline constexpr const char* notASerial = "输入的内容不是有效的序列号：序列号不能为空，不能含有空字符或无法转换的字符";
 inline constexpr const char* keepsChanging = "在标记时不断被其他程序改写，请关闭其他程序后再试";
 
 // 已损坏：detail

@@ -41,9 +41,9 @@ bool holds(const std::string& path, const FileContent& read);
 // The steps of a replacement, each of which a test can make fail.
 enum class Step { CreateTemp, WriteTemp, FlushTemp, Replace };
 
-// A file's replacement: written to a temporary file in the same folder and flushed to disk when
-// made, it replaces the file in one step. Dropped without replacing, it is removed. On any
-// failure the old file stays whole.
+// A file's replacement: written to a temporary file in the real file's folder and flushed to
+// disk when made, it replaces the real file in one step (a link to it stays a link). Dropped
+// without replacing, it is removed. On any failure the old file stays whole.
 class Replacement {
 public:
     Replacement(const std::string& path, const Pieces& content);
@@ -56,24 +56,46 @@ public:
     void replace();
 
 private:
-    std::string path_, temp_;
+    std::string path_;    // as given: what failures name
+    std::string target_;  // its identity: what is replaced
+    std::string temp_;
     bool done_ = false;
 };
 
-// Test hook: the next replacement fails at `step` as if the system had refused it.
-void failNextReplaceAt(std::optional<Step> step);
-// Used by the platform layers: whether the hook asks `step` to fail (and forget it if so).
-bool injectedFailure(Step step);
-// Test hook: the next replacement reads back cut short, as a failing disk could leave it.
-void damageNextReplacement();
-// Used by the platform layers: `written`, or what the hook makes of it.
-FileContent asReadBack(FileContent written);
+// Where tests make the platform layers fail: asked at each step of a replacement and for what
+// was written, read back. The product's hook never fails anything; only tests install another.
+class FaultHook {
+public:
+    // A system error code to fail `step` with, as if the system had returned it; none: go on.
+    virtual std::optional<long> failure(Step) { return std::nullopt; }
+    // What a replacement's read-back gives, made from what was written.
+    virtual FileContent readBack(FileContent written) { return written; }
+
+protected:
+    ~FaultHook() = default;
+};
+FaultHook& faultHook();
+// Installs `hook` (the one that fails nothing when null). For tests.
+void setFaultHook(FaultHook* hook);
+
 // The text of a failed replacement step, naming the file and the system's error code.
 std::string stepFailure(const std::string& path, Step step, long code);
-// A name for a temporary file beside `path` that no other replacement of this process uses.
+// A name for a temporary file beside `path` that no other replacement of this process uses:
+// `<path>.<processId>-<n>.tmp`.
 std::string tempPathFor(const std::string& path, long processId);
+// Removes the temporary files beside `path` left by processes that are gone (killed between
+// writing a replacement and replacing). Whatever cannot be removed stays; nothing is reported.
+void sweepLeftovers(const std::string& path, long ownProcessId);
+// Whether no process has this id any more (per platform).
+bool processGone(long processId);
 
-// The lock file that WorkbookLock holds beside a workbook.
+// The workbook by its identity rather than the text of its name, so that every name of one file
+// means that file: POSIX: its real path (links followed); Windows: the final path of the opened
+// file (a short 8.3 name as the long one). `path` itself when it cannot be resolved (no such
+// file: what is done with it next tells).
+std::string identity(const std::string& path);
+
+// The lock file that WorkbookLock holds beside a workbook: named from its identity.
 std::string lockPathFor(const std::string& workbookPath);
 
 }  // namespace serials::fileLayer

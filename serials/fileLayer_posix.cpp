@@ -1,5 +1,6 @@
 // The file layer on POSIX systems: the host build, its tests and the fuzzer.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -128,11 +130,18 @@ FileContent readShared(const std::string& path) {
     return FileContent(bytes, *bytes, versionOf(info));
 }
 
+std::string identity(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), std::free);
+    return real ? std::string(real.get()) : path;
+}
+
+bool processGone(long processId) { return ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH; }
+
 void checkWritable(const std::string& path) {
     struct stat info {};
     openForUpdate(path, info);
-    // The replacement is made beside the workbook.
-    if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0)
+    // The replacement is made beside the real file.
+    if (::access(folderOf(identity(path)).c_str(), W_OK | X_OK) != 0)
         throw WorkbookError(stepFailure(path, Step::CreateTemp, errno));
 }
 
@@ -144,13 +153,14 @@ bool holds(const std::string& path, const FileContent& read) {
 }
 
 Replacement::Replacement(const std::string& path, const Pieces& content)
-    : path_(path), temp_(tempPathFor(path, ::getpid())) {
+    : path_(path), target_(identity(path)), temp_(tempPathFor(target_, ::getpid())) {
     struct stat original {};
-    const mode_t mode = ::stat(path.c_str(), &original) == 0 ? original.st_mode & 07777 : 0644;
+    const mode_t mode = ::stat(target_.c_str(), &original) == 0 ? original.st_mode & 07777 : 0644;
     const auto step = [&](Step s, const auto& action) {
-        if (injectedFailure(s)) throw WorkbookError(stepFailure(path, s, EIO));
+        if (const auto code = faultHook().failure(s)) throw WorkbookError(stepFailure(path, s, *code));
         if (!action()) throw WorkbookError(stepFailure(path, s, errno));
     };
+    sweepLeftovers(target_, ::getpid());
     ::unlink(temp_.c_str());  // a leftover of a process that died with our id
     Descriptor out(-1);
     try {
@@ -170,20 +180,25 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
 }
 
 Replacement::Replacement(Replacement&& other) noexcept
-    : path_(std::move(other.path_)), temp_(std::move(other.temp_)), done_(std::exchange(other.done_, true)) {}
+    : path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      done_(std::exchange(other.done_, true)) {}
 
 Replacement::~Replacement() {
     if (!done_) ::unlink(temp_.c_str());
 }
 
-FileContent Replacement::read() const { return asReadBack(readShared(temp_)); }
+FileContent Replacement::read() const { return faultHook().readBack(readShared(temp_)); }
 
 void Replacement::replace() {
-    if (injectedFailure(Step::Replace)) throw WorkbookError(stepFailure(path_, Step::Replace, EIO));
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) throw WorkbookError(stepFailure(path_, Step::Replace, errno));
+    if (const auto code = faultHook().failure(Step::Replace)) {
+        throw WorkbookError(stepFailure(path_, Step::Replace, *code));
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) throw WorkbookError(stepFailure(path_, Step::Replace, errno));
     done_ = true;
     // The rename lasts only once the folder is on disk.
-    const Descriptor folder(::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor folder(::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0 || ::fsync(folder.fd) != 0) throw WorkbookError(stepFailure(path_, Step::Replace, errno));
 }
 

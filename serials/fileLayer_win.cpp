@@ -116,6 +116,42 @@ FileContent readShared(const std::string& path) {
     return FileContent(bytes, *bytes, {});
 }
 
+std::string identity(const std::string& path) {
+    const UniqueHandle file = owned(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return path;
+    std::wstring wide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(file.get(), wide.data(), static_cast<DWORD>(wide.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return path;
+        if (n < wide.size()) {
+            wide.resize(n);
+            break;
+        }
+        wide.resize(n);  // the size it needs, with its terminating zero
+    }
+    // "\\?\C:\..." becomes "C:\...", "\\?\UNC\server\share\..." "\\server\share\...".
+    if (wide.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        wide = L"\\\\" + wide.substr(8);
+    } else if (wide.rfind(L"\\\\?\\", 0) == 0) {
+        wide = wide.substr(4);
+    }
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+bool processGone(long processId) {
+    const UniqueHandle process =
+        owned(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId)));
+    // OpenProcess returns null, not INVALID_HANDLE_VALUE, on failure.
+    return !process && GetLastError() == ERROR_INVALID_PARAMETER;
+}
+
 void checkWritable(const std::string& path) { openForUpdate(path); }
 
 // The content read is a copy of its own: the file must hold it still, byte for byte.
@@ -131,12 +167,13 @@ bool holds(const std::string& path, const FileContent& read) {
 }
 
 Replacement::Replacement(const std::string& path, const Pieces& content)
-    : path_(path), temp_(tempPathFor(path, static_cast<long>(GetCurrentProcessId()))) {
+    : path_(path), target_(identity(path)), temp_(tempPathFor(target_, static_cast<long>(GetCurrentProcessId()))) {
     const std::wstring temp = widePath(temp_);
     const auto step = [&](Step s, const auto& action) {
-        if (injectedFailure(s)) throw WorkbookError(stepFailure(path, s, ERROR_WRITE_FAULT));
+        if (const auto code = faultHook().failure(s)) throw WorkbookError(stepFailure(path, s, *code));
         if (!action()) throw WorkbookError(stepFailure(path, s, static_cast<long>(GetLastError())));
     };
+    sweepLeftovers(target_, static_cast<long>(GetCurrentProcessId()));
     unique_file out;
     try {
         step(Step::CreateTemp, [&] {
@@ -158,19 +195,35 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
 }
 
 Replacement::Replacement(Replacement&& other) noexcept
-    : path_(std::move(other.path_)), temp_(std::move(other.temp_)), done_(std::exchange(other.done_, true)) {}
+    : path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      done_(std::exchange(other.done_, true)) {}
 
 Replacement::~Replacement() {
     if (!done_) DeleteFileW(widePath(temp_).c_str());
 }
 
-FileContent Replacement::read() const { return asReadBack(readShared(temp_)); }
+FileContent Replacement::read() const { return faultHook().readBack(readShared(temp_)); }
 
+// A virus scanner or an indexer may hold the workbook for a moment: a sharing violation is tried
+// again for a short while, in small steps, before the mark fails.
 void Replacement::replace() {
-    if (injectedFailure(Step::Replace)) throw WorkbookError(stepFailure(path_, Step::Replace, ERROR_WRITE_FAULT));
-    if (!MoveFileExW(widePath(temp_).c_str(), widePath(path_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        throw WorkbookError(stepFailure(path_, Step::Replace, static_cast<long>(GetLastError())));
+    constexpr DWORD kStep = 50, kPatience = 2000;  // milliseconds
+    for (DWORD waited = 0;; waited += kStep) {
+        DWORD error = 0;
+        if (const auto code = faultHook().failure(Step::Replace)) {
+            error = static_cast<DWORD>(*code);
+        } else if (!MoveFileExW(widePath(temp_).c_str(), widePath(target_).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            error = GetLastError();
+        }
+        if (error == 0) break;
+        const bool brief = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        if (!brief || waited >= kPatience) {
+            throw WorkbookError(stepFailure(path_, Step::Replace, static_cast<long>(error)));
+        }
+        Sleep(kStep);
     }
     done_ = true;
 }

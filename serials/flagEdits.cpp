@@ -46,6 +46,8 @@ public:
     const StreamEdit& finish() {
         if (missing_.empty() && anchors_.empty()) return edit_;
         if (!anchors_.empty() && !sharedFormulaFaults(t_.stream, t_.sheetPosition).empty()) refuseFormulaGroup();
+        std::stable_sort(missing_.begin(), missing_.end(),
+                         [](const Missing& a, const Missing& b) { return a.row.row < b.row.row; });
         scanSheet();
         for (const Missing& m : missing_) {
             const std::string bytes = one(m.row.row, t_.flagCol, m.xf(cells_), textColumn_);
@@ -70,7 +72,6 @@ private:
         ListRow row;
         std::optional<Record> before;  // the row's first record of a cell right of the flag
         std::optional<Record> last;    // the last record of the row's cells, with their groups
-        std::size_t distance = SIZE_MAX;
         std::optional<std::uint16_t> nearestXf;
         std::uint16_t xf(const CellReader& cells) const {
             if (nearestXf) return *nearestXf;
@@ -211,16 +212,18 @@ private:
         edit_.insertAfter(*next, startingAt(a.shrfmla, first, a.marked));
     }
 
+    // The rows come in row order: found by halving, so that many rows cost no more than sorting.
     Missing* missingOf(std::uint16_t row) {
-        if (missing_.empty()) return nullptr;
-        const auto m =
-            std::find_if(missing_.begin(), missing_.end(), [&](const Missing& x) { return x.row.row == row; });
-        return m == missing_.end() ? nullptr : &*m;
+        const auto m = std::lower_bound(missing_.begin(), missing_.end(), row,
+                                        [](const Missing& x, std::uint16_t r) { return x.row.row < r; });
+        return m == missing_.end() || m->row.row != row ? nullptr : &*m;
     }
 
     // One pass over the sheet for what the rows being marked need of it.
     void scanSheet() {
         const std::uint16_t col = t_.flagCol;
+        std::sort(rewritten_.begin(), rewritten_.end());
+        std::vector<FlagFormat> formats;
         SheetWalk walk(t_.stream, t_.sheetPosition);
         for (Record r; walk.next(r);) {
             if (r.type == rt::Row) {
@@ -236,12 +239,31 @@ private:
                 if (!m->last || last.offset > m->last->offset) m->last = last;
             }
             if (col < span->first || col > span->last || span->row <= t_.headerRow) continue;
-            for (Missing& m : missing_) {
-                if (span->row == m.row.row) continue;
-                const std::size_t distance = span->row < m.row.row ? m.row.row - span->row : 0x20000 + span->row;
-                if (distance >= m.distance) continue;
-                m.distance = distance;
-                m.nearestXf = cells_.xf(r, col - span->first);
+            formats.push_back({span->row, cells_.xf(r, col - span->first)});
+        }
+        takeNearestFormats(formats);
+    }
+
+    struct FlagFormat {
+        std::uint16_t row, xf;
+    };
+
+    // Each row without a flag cell takes the format of the nearest flag above it, else below it;
+    // of two flags in one row, the first in the sheet.
+    void takeNearestFormats(std::vector<FlagFormat>& formats) {
+        const auto byRow = [](const FlagFormat& a, const FlagFormat& b) { return a.row < b.row; };
+        std::stable_sort(formats.begin(), formats.end(), byRow);
+        formats.erase(std::unique(formats.begin(), formats.end(),
+                                  [](const FlagFormat& a, const FlagFormat& b) { return a.row == b.row; }),
+                      formats.end());
+        for (Missing& m : missing_) {
+            const FlagFormat here{m.row.row, 0};
+            const auto below = std::upper_bound(formats.begin(), formats.end(), here, byRow);
+            const auto atOrBelow = std::lower_bound(formats.begin(), formats.end(), here, byRow);
+            if (atOrBelow != formats.begin()) {
+                m.nearestXf = std::prev(atOrBelow)->xf;
+            } else if (below != formats.end()) {
+                m.nearestXf = below->xf;
             }
         }
     }
@@ -253,7 +275,7 @@ private:
         if (!first) return;
         for (Anchor& a : anchors_) {
             if (a.range.first() != *first || !a.range.holds(placeOf(r)) || r.offset == a.formula.offset) continue;
-            if (std::find(rewritten_.begin(), rewritten_.end(), r.offset) != rewritten_.end()) {
+            if (std::binary_search(rewritten_.begin(), rewritten_.end(), r.offset)) {
                 ++a.marked;
             } else {
                 a.others.push_back(r);
@@ -298,7 +320,7 @@ private:
     const bool textColumn_;
     std::vector<Missing> missing_;
     std::vector<Anchor> anchors_;
-    std::vector<std::size_t> rewritten_;  // the flag records rewritten
+    std::vector<std::size_t> rewritten_;  // the flag records rewritten, sorted once all are
 };
 
 FlagEdits::FlagEdits(const SerialTable& table, bool textColumn) : impl_(std::make_unique<Impl>(table, textColumn)) {}

@@ -16,20 +16,28 @@ struct PreparedMark::State {
 
 namespace {
 
-// Runs `work`, turning every failure into the mark-failure text that names the serial, the
-// workbook and the cause.
+// Runs `work`, turning every failure into a WorkbookError that names the workbook and the cause.
+template <class Work>
+auto asWorkbookFailure(const std::string& path, const Work& work) {
+    try {
+        return work();
+    } catch (const BadWorkbook& e) {
+        throw WorkbookError(texts::aboutWorkbook(path, e.what()));
+    } catch (const MarkVerifyFailed&) {
+        throw WorkbookError(texts::aboutWorkbook(path, texts::verifyFailed));
+    }
+}
+
+// The same, in the mark-failure text that also names the serial: for failures once the serial
+// may be in a phone.
 template <class Work>
 auto asMarkFailure(const std::string& path, std::string_view serial, const Work& work) {
     try {
-        return work();
+        return asWorkbookFailure(path, work);
     } catch (const WorkbookMissing& e) {
         throw WorkbookMissing(texts::markFailed(serial, e.what()));
     } catch (const WorkbookError& e) {
         throw WorkbookError(texts::markFailed(serial, e.what()));
-    } catch (const BadWorkbook& e) {
-        throw WorkbookError(texts::markFailed(serial, texts::aboutWorkbook(path, e.what())));
-    } catch (const MarkVerifyFailed&) {
-        throw WorkbookError(texts::markFailed(serial, texts::aboutWorkbook(path, texts::verifyFailed)));
     }
 }
 
@@ -58,12 +66,9 @@ PreparedMark::~PreparedMark() = default;
 
 std::size_t PreparedMark::rows() const { return state_->plan->rows(); }
 
-std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
+SerialStatus PreparedMark::status() const { return state_->plan->status(); }
 
-SerialStatus PreparedMark::status() const {
-    if (rows() == 0) return SerialStatus::Absent;
-    return firstFlag() == "1" ? SerialStatus::Burned : SerialStatus::Free;
-}
+std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
 
 void PreparedMark::commit() {
     if (!state_->replacement) return;
@@ -81,11 +86,11 @@ void PreparedMark::commit() {
 }
 
 PreparedMark prepareMark(const std::string& path, std::string_view serial) {
-    return PreparedMark(asMarkFailure(path, serial, [&] { return PreparedMark::workOut(path, serial); }));
+    return PreparedMark(asWorkbookFailure(path, [&] { return PreparedMark::workOut(path, serial); }));
 }
 
 std::size_t markSerialBurned(const std::string& path, std::string_view serial) {
-    PreparedMark mark = prepareMark(path, serial);
+    PreparedMark mark = asMarkFailure(path, serial, [&] { return prepareMark(path, serial); });
     mark.commit();
     return mark.rows();
 }

@@ -20,6 +20,7 @@ struct MarkPlan::Rows : RowSink {
         if (!shared) shared = t.globals.sharedStrings.find(serial);
         if (holdsSerial(t, r, serial, *shared)) {
             if (toMark.empty()) firstFlag = plainText(t.flagOf(r));
+            burned = burned || r.state == FlagState::Burned;
             marked.push_back(place);
             toMark.push_back(r);
         }
@@ -33,6 +34,7 @@ struct MarkPlan::Rows : RowSink {
     std::vector<ListRow> toMark;
     std::vector<std::size_t> marked;  // their places among the list's rows
     std::optional<std::string> firstFlag;
+    bool burned = false;  // any of them
 };
 
 MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial)
@@ -54,6 +56,11 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial)
 MarkPlan::~MarkPlan() = default;
 
 std::size_t MarkPlan::rows() const { return rows_->toMark.size(); }
+
+SerialStatus MarkPlan::status() const {
+    if (rows_->toMark.empty()) return SerialStatus::Absent;
+    return rows_->burned ? SerialStatus::Burned : SerialStatus::Free;
+}
 
 const std::optional<std::string>& MarkPlan::firstFlag() const { return rows_->firstFlag; }
 

@@ -32,6 +32,7 @@ public:
     ~MarkPlan();
 
     std::size_t rows() const;                             // rows holding the serial
+    SerialStatus status() const;                          // the serial judged over them
     const std::optional<std::string>& firstFlag() const;  // the first one's flag text
     // The new file, as pieces that refer to the old one; none when nothing has to change.
     const std::optional<Pieces>& file() const { return file_; }

@@ -32,7 +32,7 @@ bool sameCell(const CellReader& was, CellRef a, const CellReader& now, CellRef b
 
 std::vector<bool> sheetsInPlace(std::string_view stream, const std::vector<SheetEntry>& sheets) {
     std::vector<bool> found(sheets.size(), false);
-    RecordWalk walk(stream);
+    RecordWalk walk(substreams(stream));
     for (Record r; walk.next(r);) {
         if (r.type != rt::Bof) continue;
         for (std::size_t k = 0; k < sheets.size(); ++k) found[k] = found[k] || sheets[k].position == r.offset;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "serials/serialList.h"
+#include "serials/serialText.h"
 
 namespace serials {
 
@@ -36,13 +37,14 @@ public:
 enum class FlagState : std::uint8_t { Empty, Burned, Free };
 
 struct SerialRow {
-    std::string serial;  // as text: text cells as stored, numbers in their plain form ("1001")
+    std::string serial;  // as text: text cells as stored, numbers as their exact value ("1001")
     std::string flag;    // the flag as text ("" when empty)
     FlagState state = FlagState::Empty;
 };
 
 struct SheetStats {
     std::size_t rows = 0, free = 0, burned = 0, empty = 0;
+    std::size_t notSerials = 0;  // rows left out: their serial cell holds a text that is no serial
 };
 
 // sheet1's rows, in the sheet's own order, read from a workbook on disk. The workbook is read
@@ -52,10 +54,13 @@ public:
     static SerialSheet read(const std::string& path);  // throws WorkbookError
     static SerialSheet parse(std::string_view fileBytes, const std::string& nameForErrors);
 
-    // The first row whose flag is free; nullopt when none (not an error).
+    // The serial of the first row whose flag is free and whose serial has no burned row; nullopt
+    // when none (not an error). Rows whose serial cell holds no serial text are no rows.
     std::optional<std::string> firstFree() const;
     // The flag text of the first row holding `serial`; nullopt when no row holds it.
     std::optional<std::string> flagOf(std::string_view serial) const;
+    // `serial` judged over all its rows: burned when any of them is.
+    SerialStatus statusOf(std::string_view serial) const;
     // The number of rows holding `serial`.
     std::size_t count(std::string_view serial) const;
     SheetStats stats() const;
@@ -79,10 +84,10 @@ public:
 
     // Rows holding the serial, every one burned once committed; 0: nothing to do.
     std::size_t rows() const;
+    // The serial judged over all its rows, from the same read.
+    SerialStatus status() const;
     // The flag text of the serial's first row (nullopt: no row).
     std::optional<std::string> firstFlag() const;
-    // The serial judged by all its rows.
-    SerialStatus status() const;
     // Replaces the workbook with the marked one; nothing when no flag had to change. Should the
     // workbook have changed on disk since it was prepared (another program saved it), the mark
     // is worked out again on what is there now. Throws WorkbookError (the mark-failure text
@@ -98,7 +103,7 @@ private:
 };
 
 // Works out the mark of every row holding `serial`. Throws WorkbookError (WorkbookMissing when
-// there is no file) with the text the commit would give, for every failure known before writing:
+// there is no file) naming the workbook and the cause, for every failure known before writing:
 // a workbook that is unreadable, read-only or held open by another program, a flag cell that
 // cannot be rewritten alone, a marked workbook that would not read back as it should.
 PreparedMark prepareMark(const std::string& path, std::string_view serial);

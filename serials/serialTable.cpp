@@ -6,6 +6,7 @@
 #include "serials/bytes.h"
 #include "serials/errorTexts.h"
 #include "serials/flagRules.h"
+#include "serials/serialText.h"
 
 namespace serials {
 namespace {
@@ -96,6 +97,15 @@ void merge(ListRow& into, const ListRow& from) {
     }
 }
 
+// Judges the row and hands it to `sink` as it turns out.
+void take(const SerialTable& t, ListRow& row, RowSink& sink) {
+    switch (judgeRow(t, row)) {
+    case RowKind::Serial: sink.row(t, row); break;
+    case RowKind::NotASerial: sink.notASerial(); break;
+    case RowKind::NoSerial: break;
+    }
+}
+
 // The sheet read once, as writers lay it out: rows in order, the header the first row that
 // holds a value; the rows go to `sink` as they come. False when the rows are out of order.
 bool readInOrder(SerialTable& t, RowSink* sink) {
@@ -125,14 +135,14 @@ bool readInOrder(SerialTable& t, RowSink* sink) {
             low = std::min(t.serialCol, t.flagCol);
             high = std::max(t.serialCol, t.flagCol);
         }
-        if (rows->add(r, span, done) && judgeRow(t, done)) sink->row(t, done);
+        if (rows->add(r, span, done)) take(t, done, *sink);
         return true;
     });
     if (!ordered) return false;
     if (!header) throw BadWorkbook(texts::noHeader);
     t.headerRow = *header;
     columns.setIn(t);
-    if (rows && rows->finish(done) && judgeRow(t, done)) sink->row(t, done);
+    if (rows && rows->finish(done)) take(t, done, *sink);
     return true;
 }
 
@@ -185,7 +195,7 @@ SerialTable readSerialTable(std::string_view stream, RowSink* sink) {
     readAnyOrder(t);
     if (sink) {
         sink->restart();
-        RowWalk walk(t);
+        RowWalk walk(t, sink);
         for (ListRow r; walk.next(r);) sink->row(t, r);
     }
     return t;
@@ -211,44 +221,60 @@ bool RowGatherer::finish(ListRow& done) {
     return true;
 }
 
-bool judgeRow(const SerialTable& t, ListRow& row) {
+// Whether the serial cell, known not to be empty, holds a serial text: a shared string known to
+// be one, a number, or a text made and checked.
+bool holdsSerialText(const CellReader& cells, const Record& r, std::size_t slot) {
+    switch (r.type) {
+    case rt::LabelSst: return cells.sharedStrings().isSerial(le32(r.body, 6));
+    case rt::Number:
+    case rt::Rk:
+    case rt::MulRk: return true;
+    default: return isSerialText(plainText(cells.value(r, slot)));
+    }
+}
+
+RowKind judgeRow(const SerialTable& t, ListRow& row) {
     const CellReader cells = t.cells();
-    if (!row.serial.exists() || cells.isEmptyCell(recordAt(t.stream, row.serial.record), row.serial.slot)) return false;
+    if (!row.serial.exists()) return RowKind::NoSerial;
+    const Record serial = recordAt(t.stream, row.serial.record);
+    if (cells.isEmptyCell(serial, row.serial.slot)) return RowKind::NoSerial;
+    if (!holdsSerialText(cells, serial, row.serial.slot)) return RowKind::NotASerial;
     row.state = FlagState::Empty;
     row.flagKind = ValueKind::Empty;
-    if (!row.flag.exists()) return true;
+    if (!row.flag.exists()) return RowKind::Serial;
     const Record flag = recordAt(t.stream, row.flag.record);
     switch (flag.type) {
     case rt::Number:
     case rt::Rk:
-    case rt::MulRk: {  // the common flags, judged without more ado
+    case rt::MulRk:  // the common flags, judged without making a value
         row.flagKind = ValueKind::Number;
-        row.state = cells.value(flag, row.flag.slot).number == 1 ? FlagState::Burned : FlagState::Free;
-        return true;
-    }
-    case rt::LabelSst: {
+        row.state = numberFlag(cells.value(flag, row.flag.slot).number);
+        return RowKind::Serial;
+    case rt::LabelSst: {  // what the table knows of its strings, without making them
         const SharedStrings& sst = cells.sharedStrings();
         const std::uint32_t index = le32(flag.body, 6);
         row.flagKind = ValueKind::Text;
         row.state = sst.isEmpty(index) ? FlagState::Empty : sst.isOne(index) ? FlagState::Burned : FlagState::Free;
-        return true;
+        return RowKind::Serial;
     }
     default: {
         const CellValue v = cells.value(flag, row.flag.slot);
         row.flagKind = v.kind;
         row.state = flagState(v);
-        return true;
+        return RowKind::Serial;
     }
     }
 }
 
-RowWalk::RowWalk(const SerialTable& t) : t_(t), gatherer_(t) {
+RowWalk::RowWalk(const SerialTable& t, RowSink* sink) : t_(t), sink_(sink), gatherer_(t) {
     if (t.inOrder) sheet_.emplace(t.stream, t.sheetPosition);
 }
 
 bool RowWalk::next(ListRow& row) {
     while (nextCells(row)) {
-        if (judgeRow(t_, row)) return true;
+        const RowKind kind = judgeRow(t_, row);
+        if (kind == RowKind::Serial) return true;
+        if (kind == RowKind::NotASerial && sink_) sink_->notASerial();
     }
     return false;
 }

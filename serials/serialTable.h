@@ -46,6 +46,8 @@ class RowSink {
 public:
     // `t`: the table as far as it is read, its header and columns known.
     virtual void row(const SerialTable& t, const ListRow& r) = 0;
+    // A row whose serial cell holds a text that cannot be a serial (isSerialText): left out.
+    virtual void notASerial() {}
     // The rows come again from the first: the sheet turned out not to hold them in order.
     virtual void restart() = 0;
 
@@ -73,21 +75,27 @@ private:
     bool hasPending_ = false;
 };
 
-// Whether the row has a serial; if so, what its flag says is set in it.
-bool judgeRow(const SerialTable& t, ListRow& row);
+enum class RowKind : std::uint8_t {
+    NoSerial,    // an empty serial cell, or none
+    NotASerial,  // a serial cell whose text cannot travel as a serial (a NUL, an unpaired surrogate)
+    Serial,      // what its flag says is set in the row
+};
+RowKind judgeRow(const SerialTable& t, ListRow& row);
 
-// The rows below the header whose serial cell is not empty, in the sheet's order. Rows without
-// a serial are no serial numbers: they are left out. The first walk of a table meets whatever
-// is wrong in its rows (BadWorkbook); later walks go the same way.
+// The rows below the header that hold a serial, in the sheet's order. Rows without a serial, and
+// those whose serial cell holds no serial text, are no serial numbers: they are left out (the
+// latter told to `sink` if one is given). The first walk of a table meets whatever is wrong in its
+// rows (BadWorkbook); later walks go the same way.
 class RowWalk {
 public:
-    explicit RowWalk(const SerialTable& t);
+    explicit RowWalk(const SerialTable& t, RowSink* sink = nullptr);
     bool next(ListRow& row);
 
 private:
     bool nextCells(ListRow& cells);
 
     const SerialTable& t_;
+    RowSink* sink_;
     std::optional<SheetWalk> sheet_;  // the sheet in order
     RowGatherer gatherer_;
     std::size_t nextSorted_ = 0;  // or the sorted rows

@@ -1,33 +1,28 @@
-#include "serials/serialText.h"
+#include "serialText.h"
 
 namespace serials {
 
 bool isSerialText(std::string_view text) {
     if (text.empty()) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p++;
-        if (c == 0) return false;
-        if (c < 0x80) continue;
-        int more;
-        unsigned min, cp;
-        if ((c & 0xE0) == 0xC0)
-            more = 1, min = 0x80, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0)
-            more = 2, min = 0x800, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0)
-            more = 3, min = 0x10000, cp = c & 0x07;
-        else
-            return false;
-        if (end - p < more) return false;
-        for (int i = 0; i < more; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead == 0) return false;
+        if (lead < 0x80) {
+            ++i;
+            continue;
         }
-        p += more;
-        // Overlong forms, surrogates (lone or paired: UTF-8 never carries them) and beyond U+10FFFF.
-        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        if (n == 0 || lead > 0xF4 || text.size() - i < n) return false;
+        char32_t c = lead & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            c = c << 6 | (b & 0x3F);
+        }
+        // The shortest form only, no surrogate (a lone half of a pair), nothing past U+10FFFF.
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < least[n] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return false;
+        i += n;
     }
     return true;
 }

@@ -1,12 +1,12 @@
-// What can travel as a serial: a text the phone, the list and the tool all read the same way.
+// Which texts can travel as serials: through the window's field, the phone and back to the list.
 #pragma once
 
 #include <string_view>
 
 namespace serials {
 
-// Whether `text` (UTF-8) can be a serial: not empty, valid UTF-8 (no unpaired surrogate, no
-// overlong form) and no NUL. A row whose serial is not one is no serial of the list.
+// Whether `text` (UTF-8) can travel as a serial: not empty, valid UTF-8 with no unpaired
+// surrogate, and no NUL.
 bool isSerialText(std::string_view text);
 
 }  // namespace serials

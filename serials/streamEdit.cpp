@@ -49,7 +49,7 @@ std::size_t StreamEdit::moved(const std::vector<Placed>& placed, std::size_t old
 void StreamEdit::fixPositions(const std::vector<Placed>& placed, Pieces& out) const {
     // The records of the current row block, back to the last DBCELL: where a DBCELL's first ROW is.
     std::vector<std::size_t> block;
-    RecordWalk walk(stream_);
+    RecordWalk walk(substreams(stream_));
     for (Record r; walk.next(r);) {
         if (r.type == rt::Bof) block.clear();
         block.push_back(r.offset);

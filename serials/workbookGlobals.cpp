@@ -33,14 +33,20 @@ SheetEntry boundSheet(const Record& r) {
 
 namespace {
 
-// Reads one string of the table: its text appended to `text`, or skipped when that is null.
+// Reads one string of the table: its text appended to `text`, or skipped when that is null; when
+// `travels` is given, whether it could be a serial (no NUL, no unpaired surrogate), and its
+// text's hash in `hash`.
 // Returns its number of characters.
-std::size_t readString(ContinuedReader& in, std::string* text) {
+std::size_t readString(ContinuedReader& in, std::string* text, bool* travels = nullptr, std::uint32_t* hash = nullptr) {
     const std::uint16_t count = in.u16();
     const std::uint8_t options = in.u8();
     const std::uint16_t runs = options & 0x08 ? in.u16() : 0;
     const std::uint32_t phonetic = options & 0x04 ? in.u32() : 0;
-    in.chars(count, !(options & 0x01), text);
+    if (travels) {
+        *travels = in.charsTravel(count, !(options & 0x01), *hash);
+    } else {
+        in.chars(count, !(options & 0x01), text);
+    }
     in.skip(4 * std::size_t{runs});
     in.skip(phonetic);
     return count;
@@ -85,13 +91,18 @@ SharedStrings::SharedStrings(std::string_view stream, const Record& sst) : strea
     ContinuedReader in(stream, sst);
     in.skip(4);  // total number of references
     const std::uint32_t unique = in.u32();
+    hashes_.reserve(std::min<std::size_t>(unique, stream.size() / 3));  // a string takes 3 bytes at least
     for (; size_ < unique && !in.atEnd(); ++size_) {
         if (size_ % kEvery == 0) {
             places_.push_back({static_cast<std::uint32_t>(in.part().offset), static_cast<std::uint32_t>(in.at())});
         }
         const Place start{static_cast<std::uint32_t>(in.part().offset), static_cast<std::uint32_t>(in.at())};
-        const std::size_t count = readString(in, nullptr);
+        bool travels = true;
+        std::uint32_t hash = ContinuedReader::kHashStart;
+        const std::size_t count = readString(in, nullptr, &travels, &hash);
+        hashes_.push_back(hash);
         if (count == 0) empties_.push_back(static_cast<std::uint32_t>(size_));
+        if (count > 0 && !travels) notSerials_.push_back(static_cast<std::uint32_t>(size_));
         if (count == 1) {  // read again, this time made
             ContinuedReader again(stream, recordAt(stream, start.record), start.at);
             std::string c;
@@ -120,11 +131,43 @@ bool SharedStrings::isEmpty(std::size_t index) const {
     return std::binary_search(empties_.begin(), empties_.end(), index);
 }
 
+bool SharedStrings::isSerial(std::size_t index) const {
+    return !isEmpty(index) && !std::binary_search(notSerials_.begin(), notSerials_.end(), index);
+}
+
 bool SharedStrings::isOne(std::size_t index) const { return std::binary_search(ones_.begin(), ones_.end(), index); }
 
 std::optional<std::uint32_t> SharedStrings::one() const {
     if (ones_.empty()) return std::nullopt;
     return ones_.front();
+}
+
+std::vector<std::string> SharedStrings::texts(const std::vector<std::uint32_t>& sortedIndices) const {
+    std::vector<std::string> out;
+    if (sortedIndices.empty()) return out;
+    std::size_t at = sortedIndices.front();
+    ContinuedReader in = readerAt(at);
+    for (std::uint32_t wanted : sortedIndices) {
+        if (wanted < at) {  // a repeat
+            out.push_back(out.back());
+            continue;
+        }
+        for (; at < wanted; ++at) readString(in, nullptr);
+        readString(in, &out.emplace_back());
+        ++at;
+    }
+    return out;
+}
+
+bool SharedStrings::anyReads(const std::vector<bool>& which, std::string_view text) const {
+    const auto wanted = utf16(text);
+    if (!wanted) return false;
+    std::uint32_t hash = ContinuedReader::kHashStart;
+    for (char16_t unit : *wanted) hash = ContinuedReader::hashUnit(hash, unit);
+    for (std::size_t i = 0; i < which.size() && i < hashes_.size(); ++i) {
+        if (which[i] && hashes_[i] == hash && this->text(i) == text) return true;
+    }
+    return false;
 }
 
 std::vector<std::uint32_t> SharedStrings::find(std::string_view text) const {

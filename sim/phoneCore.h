@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/phoneMessages.h"
 #include "sim/callLog.h"
 #include "sim/phoneState.h"
 #include "sim/recordingFiles.h"

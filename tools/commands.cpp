@@ -1,6 +1,7 @@
 #include "tools/commands.h"
 
 #include "serials/dsnFile.h"
+#include "serials/errorTexts.h"
 #include "serials/odbcList.h"
 #include "serials/serialBook.h"
 #include "serials/serialText.h"
@@ -8,8 +9,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "用法：serialbook next 列表 | flag 列表 序列号 | mark 列表 序列号 | stats 列表 | import 工作簿 数据源 | take "
-    "数据源\n"
+    "用法：serialbook next 列表 | flag 列表 序列号 | status 列表 序列号 | mark 列表 序列号 | stats 列表 | import "
+    "工作簿 "
+    "数据源 | take 数据源\n"
     "（列表：Excel 97-2003 工作簿 .xls，或 ODBC 文件数据源 .dsn）\n";
 
 bool inDatabase(const std::string& list) { return serials::isDataSourceFile(list); }
@@ -28,6 +30,15 @@ int flag(const std::vector<std::string>& a, std::ostream& out) {
     if (!flag) return 1;
     out << *flag << '\n';
     return 0;
+}
+
+int status(const std::vector<std::string>& a, std::ostream& out) {
+    static constexpr const char* names[] = {"absent", "free", "burned"};
+    // On a database the judgement is the claim's: taken and let go again, nothing changed.
+    const serials::SerialStatus s = inDatabase(a[1]) ? serials::DatabaseList(a[1]).claim(a[2])->status()
+                                                     : serials::SerialSheet::read(a[1]).statusOf(a[2]);
+    out << names[static_cast<int>(s)] << '\n';
+    return s == serials::SerialStatus::Absent ? 1 : 0;
 }
 
 // In a database a mark is a station's claim: a serial burned already, or held by another
@@ -49,7 +60,8 @@ int mark(const std::vector<std::string>& a, std::ostream& out) {
 int stats(const std::vector<std::string>& a, std::ostream& out) {
     const serials::SheetStats s =
         inDatabase(a[1]) ? serials::DatabaseList(a[1]).stats() : serials::SerialSheet::read(a[1]).stats();
-    out << "rows: " << s.rows << "\nfree: " << s.free << "\nburned: " << s.burned << "\nempty: " << s.empty << '\n';
+    out << "rows: " << s.rows << "\nfree: " << s.free << "\nburned: " << s.burned << "\nempty: " << s.empty
+        << "\nnot serials: " << s.notSerials << '\n';
     return 0;
 }
 
@@ -75,10 +87,10 @@ int import(const std::vector<std::string>& a, std::ostream& out) {
 
 struct Command {
     const char* name;
-    std::size_t argCount;  // with the command's name
+    std::size_t argCount;  // with the command's name; the third, if any, is a serial
     int (*run)(const std::vector<std::string>&, std::ostream&);
 };
-constexpr Command kCommands[] = {{"next", 2, next},   {"flag", 3, flag},     {"mark", 3, mark},
+constexpr Command kCommands[] = {{"next", 2, next},   {"flag", 3, flag},     {"status", 3, status}, {"mark", 3, mark},
                                  {"stats", 2, stats}, {"import", 3, import}, {"take", 2, take}};
 
 }  // namespace
@@ -87,6 +99,10 @@ int runSerialbook(const std::vector<std::string>& args, std::ostream& out, std::
     for (const Command& c : kCommands) {
         if (args.empty() || args[0] != c.name) continue;
         if (args.size() != c.argCount) break;
+        if (args.size() == 3 && !serials::isSerialText(args[2])) {
+            err << serials::texts::notASerial << '\n';
+            return 2;
+        }
         try {
             return c.run(args, out);
         } catch (const serials::SerialListError& e) {

@@ -141,3 +141,37 @@ TEST(BadInput, TruncatedAndDamagedFilesNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// The directory entry of the first stream under the root (entry 1) of a file the builder made.
+std::size_t firstStreamEntry(const std::string& bytes, std::size_t sectorSize) {
+    const std::size_t directory =
+        static_cast<std::size_t>((bytes[48] & 0xFF) | (bytes[49] & 0xFF) << 8 | (bytes[50] & 0xFF) << 16);
+    return (directory + 1) * sectorSize + 128;
+}
+
+}  // namespace
+
+// A stream size from the file is weighed against the file in 64-bit arithmetic, on every build:
+// one larger than the file is damage, whatever it would wrap to in a narrower size.
+TEST(BadInput, StreamSizesLargerThanTheFileAreDamage) {
+    const std::string workbook = xlsb::workbookStream(listOf(300));
+    for (std::size_t sectorSize : {512u, 4096u}) {
+        const std::string good = xlsb::compoundFile({{u"Workbook", workbook}}, sectorSize).bytes;
+        const std::size_t entry = firstStreamEntry(good, sectorSize);
+        ASSERT_EQ(std::string(good.data() + entry, 2), std::string("W\0", 2));
+        // 512-byte-sector files keep only the low half of a size (old writers left garbage above).
+        std::vector<std::uint64_t> sizes{good.size() + 1, 0xFFFFFFFFu};
+        if (sectorSize == 4096) {
+            sizes.insert(sizes.end(), {0x100000000u + workbook.size(), 0xFFFFFFFFFFFFF001u, 0x8000000000000000u});
+        }
+        for (std::uint64_t size : sizes) {
+            SCOPED_TRACE(std::to_string(sectorSize) + "-byte sectors, size " + std::to_string(size));
+            std::string bytes = good;
+            set32(bytes, entry + 120, static_cast<std::uint32_t>(size));
+            if (sectorSize == 4096) set32(bytes, entry + 124, static_cast<std::uint32_t>(size >> 32));
+            EXPECT_EQ(errorOf(bytes), "工作簿“t.xls”已损坏：数据流的长度超出文件");
+        }
+    }
+}

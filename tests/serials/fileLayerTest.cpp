@@ -5,8 +5,14 @@
 #include <filesystem>
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "serials/fileLayer.h"
 #include "serials/serialBook.h"
+#include "tests/serials/faultInjection.h"
 #include "tests/serials/testFiles.h"
 #include "tests/serials/xlsBuilder.h"
 
@@ -44,7 +50,7 @@ TEST(Replace, AFailureAtAnyStepLeavesTheOldWorkbookWholeAndNoTemporaryFile) {
         const std::string path = folder.file("序列号.xls");
         const std::string before = workbook();
         testfiles::writeFile(path, before);
-        serials::fileLayer::failNextReplaceAt(step);
+        faults::failNextReplaceAt(step);
         const std::string e = failureOf([&] { serials::markSerialBurned(path, "SN-1"); });
         EXPECT_EQ(
             e.rfind("序列号“SN-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path + "”" + text, 0),
@@ -99,5 +105,61 @@ TEST(Lock, HeldOnceAtATimeNeverWaitsAndLeavesNothingBehind) {
     EXPECT_EQ(
         failureOf([&] { serials::WorkbookLock inMissingFolder(folder.file("none/x.xls")); }).rfind("missing: ", 0), 0u);
 }
+
+#ifndef _WIN32
+// Every name of a workbook means the file itself: a link is followed, never replaced by a file,
+// and one lock covers every name.
+TEST(Identity, ALinkIsFollowedAndEveryNameSharesOneLock) {
+    namespace fs = std::filesystem;
+    const testfiles::TempFolder folder;
+    fs::create_directories(testfiles::toPath(folder.file("真")));
+    const std::string real = folder.file("真/序列号.xls"), link = folder.file("链接.xls");
+    testfiles::writeFile(real, workbook());
+    fs::create_symlink(testfiles::toPath(real), testfiles::toPath(link));
+    const std::string dotted = folder.file("真/../真/序列号.xls");
+
+    EXPECT_EQ(serials::markSerialBurned(link, "SN-2"), 1u);
+    EXPECT_TRUE(fs::is_symlink(testfiles::toPath(link))) << "the link became a file";
+    EXPECT_EQ(serials::SerialSheet::read(real).flagOf("SN-2"), "1");
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"真", "链接.xls"}));
+    EXPECT_EQ(fs::directory_iterator(testfiles::toPath(folder.file("真")))->path().filename(), "序列号.xls");
+
+    for (const std::string& other : {link, dotted}) {
+        SCOPED_TRACE(other);
+        const serials::WorkbookLock held(real);
+        EXPECT_EQ(failureOf([&] { serials::WorkbookLock second(other); }),
+                  "工作簿“" + other + "”正被另一个控制台使用，请等它完成后再试");
+    }
+}
+
+// A process killed between writing the new workbook beside the old one and replacing it leaves
+// its temporary file; the next mark removes those of processes that are gone, and only those.
+TEST(Leftovers, TemporaryFilesOfProcessesThatAreGoneAreSweptOnTheNextMark) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);  // gone now, its id free
+    const std::string gone = std::to_string(child), alive = std::to_string(getppid()), own = std::to_string(getpid());
+
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("序列号.xls");
+    testfiles::writeFile(path, workbook());
+    const std::set<std::string> kept{"序列号.xls",
+                                     "序列号.xls." + alive + "-1.tmp",  // its process still runs
+                                     "序列号.xls." + own + "-999.tmp",  // this process's
+                                     "序列号.xls." + gone + "-x.tmp",   // not a name we give
+                                     "其他.xls." + gone + "-1.tmp",     // another workbook's
+                                     "序列号.xls." + gone + "-1.tmp.bak"};
+    for (const std::string& name : kept) {
+        if (name != "序列号.xls") testfiles::writeFile(folder.file(name), "x");
+    }
+    testfiles::writeFile(folder.file("序列号.xls." + gone + "-1.tmp"), std::string(4096, 'x'));
+    testfiles::writeFile(folder.file("序列号.xls." + gone + "-27.tmp"), "x");
+
+    EXPECT_EQ(serials::markSerialBurned(path, "SN-2"), 1u);
+    EXPECT_EQ(folder.names(), kept);
+}
+#endif
 
 }  // namespace

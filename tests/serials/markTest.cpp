@@ -334,3 +334,30 @@ TEST(Mark, FormulasThatSpanCellsAreRefusedClearly) {
 }
 
 }  // namespace
+
+// Whatever follows the last substream's EOF is no record of the workbook: next reads up to it,
+// and mark stops there too, leaving it as it was.
+TEST(Mark, BytesAfterTheLastEofAreLeftAsTheyAre) {
+    const std::pair<const char*, std::string> trailers[] = {
+        {"three stray bytes", "\x01\x02\x03"},
+        {"a record running past the end", std::string("\x34\x12\xFF\x00"
+                                                      "ab",
+                                                      6)},
+        {"zeros", std::string(600, '\0')},
+        {"a BOF cut short", std::string("\x09\x08\x10\x00\x00\x06", 6)},
+    };
+    for (const auto& [name, trailer] : trailers) {
+        // The number's record keeps its size; the text's shrinks, and positions after it move.
+        for (const std::string& flag : {xlsb::number(1, 1, 0), xlsb::label(1, 1, "free")}) {
+            SCOPED_TRACE(std::string(name) + (flag.size() == 18 ? ", a number" : ", a text"));
+            const std::string stream =
+                xlsb::workbookStream(xlsb::serialList({{1, {xlsb::label(1, 0, "S"), flag}}})) + trailer;
+            const std::string before = xlsb::compoundFile({{u"Workbook", stream}}).bytes;
+            ASSERT_EQ(SerialSheet::parse(before, "t.xls").firstFree(), "S");
+            const std::string after = marked(before, "S");
+            EXPECT_EQ(SerialSheet::parse(after, "t.xls").firstFree(), std::nullopt);
+            const std::string newStream = streamOf(after, u"Workbook");
+            EXPECT_EQ(newStream.substr(newStream.size() - trailer.size()), trailer);
+        }
+    }
+}

@@ -7,6 +7,7 @@
 
 #include "serials/fileLayer.h"
 #include "serials/serialBook.h"
+#include "tests/serials/faultInjection.h"
 #include "tests/serials/testFiles.h"
 #include "tests/serials/xlsBuilder.h"
 
@@ -61,10 +62,10 @@ TEST(PrepareMark, EveryFailureKnownBeforeWritingIsToldThenAndTheWorkbookStaysAsI
          "中该序列号的标志单元格带有共享公式、数组公式或模拟运算表，无法单独改写"},
         {"corrupt", xlsb::xls(badString), nullptr, "已损坏：单元格引用了不存在的共享字符串"},
         {"encrypted", xlsb::xls(encrypted), nullptr, "已加密（设有打开密码），无法读取"},
-        {"written wrong", workbook(), [](const std::string&) { serials::fileLayer::damageNextReplacement(); },
+        {"written wrong", workbook(), [](const std::string&) { faults::damageNextReplacement(); },
          "修改后的内容未通过校验，原文件未作改动"},
         {"cannot save", workbook(),
-         [](const std::string&) { serials::fileLayer::failNextReplaceAt(serials::fileLayer::Step::WriteTemp); },
+         [](const std::string&) { faults::failNextReplaceAt(serials::fileLayer::Step::WriteTemp); },
          "无法保存：写入临时文件时出现系统错误 "},
     };
     for (const Case& c : cases) {
@@ -74,7 +75,8 @@ TEST(PrepareMark, EveryFailureKnownBeforeWritingIsToldThenAndTheWorkbookStaysAsI
         testfiles::writeFile(path, c.file);
         if (c.before) c.before(path);
         const std::string e = failureOf([&] { serials::prepareMark(path, "S1"); });
-        EXPECT_EQ(e.rfind(markFailed("S1", path, c.cause), 0), 0u) << e;
+        // Nothing is in a phone yet: the workbook and the cause, not a mark to make by hand.
+        EXPECT_EQ(e.rfind("工作簿“" + path + "”" + c.cause, 0), 0u) << e;
         makeWritable(path);
         EXPECT_TRUE(testfiles::readFile(path) == c.file) << "the workbook changed";
         EXPECT_EQ(folder.names(), std::set<std::string>{"序列号.xls"});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ TEST(ReadFlags, EveryCellKindCountsAsTheRulesSay) {
         {"number 1", xlsb::number(1, 1, 1), "1", FlagState::Burned},
         {"number 0", xlsb::number(1, 1, 0), "0", FlagState::Free},
         {"number 1.5", xlsb::number(1, 1, 1.5), "1.5", FlagState::Free},
+        {"number a hair above 1", xlsb::number(1, 1, 1.0000000000000002), "1.0000000000000002", FlagState::Free},
+        {"number a hair below 1", xlsb::number(1, 1, 0.9999999999999999), "0.9999999999999999", FlagState::Free},
         {"rk integer 1", xlsb::rk(1, 1, 1 << 2 | 2), "1", FlagState::Burned},
         {"rk float 1.0", xlsb::rk(1, 1, 0x3FF00000), "1", FlagState::Burned},
         {"rk 100/100", xlsb::rk(1, 1, 100 << 2 | 3), "1", FlagState::Burned},
@@ -91,7 +94,9 @@ TEST(ReadSerials, NumbersReadAsTheirPlainTextTextsAsStored) {
         {xlsb::number(1, 0, 123456789012345), "123456789012345"},
         {xlsb::number(1, 0, -42), "-42"},
         {xlsb::number(1, 0, 1001.5), "1001.5"},
-        {xlsb::number(1, 0, 0.1 + 0.2), "0.3"},
+        {xlsb::number(1, 0, 0.1 + 0.2), "0.30000000000000004"},
+        {xlsb::number(1, 0, 1234567890123456), "1234567890123456"},
+        {xlsb::number(1, 0, 1234567890123457), "1234567890123457"},
         {xlsb::number(1, 0, 1e20), "100000000000000000000"},
         {xlsb::number(1, 0, 1.5e-7), "0.00000015"},
         {xlsb::rk(1, 0, 123456 << 2 | 3), "1234.56"},
@@ -121,11 +126,19 @@ TEST(ReadSerials, PlainNumberForm) {
         {1, "1"},
         {999999999999999, "999999999999999"},
         {1e15, "1000000000000000"},
-        {12345678901234567, "12345678901234600"},
+        {1001, "1001"},
+        {9007199254740992, "9007199254740992"},
+        {-9007199254740992, "-9007199254740992"},
+        {9007199254740994, "9007199254740994"},
+        {12345678901234567, "12345678901234568"},
+        {1e20, "100000000000000000000"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
         {0.5, "0.5"},
         {-0.125, "-0.125"},
-        {1.0 / 3, "0.333333333333333"},
-        {2.0 / 3, "0.666666666666667"},
+        {1.0 / 3, "0.3333333333333333"},
+        {2.0 / 3, "0.6666666666666666"},
+        {1.0000000000000002, "1.0000000000000002"},
         {1e-300, nullptr},
         {NAN, "NaN"},
     };
@@ -136,6 +149,9 @@ TEST(ReadSerials, PlainNumberForm) {
             EXPECT_EQ(plain, text);
         }
         EXPECT_EQ(plain.find('e'), std::string::npos);
+        if (!std::isnan(n)) {
+            EXPECT_EQ(std::strtod(plain.c_str(), nullptr), n) << "reads back as another number";
+        }
     }
 }
 

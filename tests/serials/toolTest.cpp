@@ -39,8 +39,8 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
     testfiles::writeFile(folder.file("notes.xls"), "序列号,标志\n");
     const std::string q = "'" + book + "'";
     const std::string usage =
-        "用法：serialbook next 列表 | flag 列表 序列号 | mark 列表 序列号 | stats 列表 | import 工作簿 数据源 | take "
-        "数据源\n"
+        "用法：serialbook next 列表 | flag 列表 序列号 | status 列表 序列号 | mark 列表 序列号 | stats 列表 | import 工作簿 "
+        "数据源 | take 数据源\n"
         "（列表：Excel 97-2003 工作簿 .xls，或 ODBC 文件数据源 .dsn）\n";
     struct Case {
         std::string args;
@@ -53,11 +53,11 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
         {"flag " + q + " 空", 0, "\n", ""},
         {"flag " + q + " 'Q\"2'", 0, "0\n", ""},
         {"flag " + q + " 999", 1, "", ""},
-        {"stats " + q, 0, "rows: 4\nfree: 1\nburned: 1\nempty: 2\n", ""},
+        {"stats " + q, 0, "rows: 4\nfree: 1\nburned: 1\nempty: 2\nnot serials: 0\n", ""},
         {"mark " + q + " 999", 1, "", ""},
         {"mark " + q + " 'Q\"2'", 0, "2\n", ""},
         {"next " + q, 1, "", ""},
-        {"stats " + q, 0, "rows: 4\nfree: 0\nburned: 3\nempty: 1\n", ""},
+        {"stats " + q, 0, "rows: 4\nfree: 0\nburned: 3\nempty: 1\nnot serials: 0\n", ""},
         {"next " + folder.file("无.xls"), 2, "", "工作簿“" + folder.file("无.xls") + "”不存在\n"},
         {"next " + folder.file("notes.xls"), 2, "",
          "工作簿“" + folder.file("notes.xls") + "”不是 Excel 97-2003 工作簿（.xls）文件\n"},
@@ -74,6 +74,52 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_EQ(folder.names(), (std::set<std::string>{"notes.xls", "表 1.xls"}));
+}
+
+// An argument of raw bytes, given as printf's octal escapes.
+std::string bytes(const std::string& octal) { return "\"$(printf '" + octal + "')\""; }
+
+// The judgement of a serial over all its rows, and typed texts that cannot be serials.
+TEST(Tool, StatusJudgesEveryRowAndTextsThatAreNoSerialsAreRefused) {
+    const testfiles::TempFolder folder;
+    const std::string book = folder.file("b.xls");
+    xlsb::Workbook wb = xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 0)}},
+                                          {2, {xlsb::label(2, 0, "S"), xlsb::number(2, 1, 1)}},
+                                          {3, {xlsb::number(3, 0, 1234567890123456), xlsb::number(3, 1, 1)}},
+                                          {4, {xlsb::labelSst(4, 0, 2), xlsb::number(4, 1, 0)}},
+                                          {5, {xlsb::label(5, 0, "H"), xlsb::number(5, 1, 1.0000000000000002)}},
+                                          {6, {xlsb::number(6, 0, 1234567890123457), xlsb::number(6, 1, 0)}}});
+    wb.sst.push_back({std::string("N\0L", 3)});
+    testfiles::writeFile(book, xlsb::xls(wb));
+    const std::string refused = "输入的内容不是有效的序列号：序列号不能为空，不能含有空字符或无法转换的字符\n";
+    struct Case {
+        std::string args;
+        int code;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"next " + book, 0, "H\n", ""},
+        {"status " + book + " S", 0, "burned\n", ""},
+        {"flag " + book + " S", 0, "0\n", ""},
+        {"status " + book + " H", 0, "free\n", ""},
+        {"flag " + book + " H", 0, "1.0000000000000002\n", ""},
+        {"status " + book + " 1234567890123457", 0, "free\n", ""},
+        {"status " + book + " 1234567890123460", 1, "absent\n", ""},
+        {"status " + book + " X", 1, "absent\n", ""},
+        {"stats " + book, 0, "rows: 5\nfree: 3\nburned: 2\nempty: 0\nnot serials: 1\n", ""},
+        {"status " + book + " " + bytes("\\355\\240\\200"), 2, "", refused},
+        {"flag " + book + " " + bytes("\\377"), 2, "", refused},
+        {"mark " + book + " ''", 2, "", refused},
+        {"mark " + book + " 1234567890123457", 0, "1\n", ""},
+        {"next " + book, 0, "H\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = serialbook(c.args, folder);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST(Tool, MarkRespectsAHeldLock) {

@@ -8,7 +8,9 @@
 #include <functional>
 
 #include "common/handles.h"
+#include "serials/fileLayer.h"
 #include "serials/serialBook.h"
+#include "tests/serials/faultInjection.h"
 #include "tests/serials/testFiles.h"
 #include "tests/serials/xlsBuilder.h"
 
@@ -109,6 +111,65 @@ TEST(WindowsFiles, TheLockIsHeldOnceAndGoesWithItsHolder) {
     }
     EXPECT_EQ(folder.names(), std::set<std::string>{"锁.xls"});
     const serials::WorkbookLock again(path);
+}
+
+// One file, one lock, whichever of its names is used: another case, other slashes, its short
+// 8.3 name (wine gives a short name only where its drive keeps them; then that case checks the
+// long name against itself).
+TEST(WindowsFiles, EveryNameOfAWorkbookSharesOneLock) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("Serial List 2024.xls");
+    testfiles::writeFile(path, workbook());
+    std::wstring shortName(MAX_PATH, L'\0');
+    shortName.resize(GetShortPathNameW(wide(path).c_str(), shortName.data(), MAX_PATH));
+    std::string slashes = path, upper = folder.file("SERIAL LIST 2024.XLS");
+    for (char& c : slashes) c = c == '\\' ? '/' : c;
+    const std::string names[] = {upper, slashes, testfiles::fromPath(std::filesystem::path(shortName))};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(serials::fileLayer::lockPathFor(name), serials::fileLayer::lockPathFor(path));
+        const serials::WorkbookLock held(path);
+        EXPECT_EQ(failureOf([&] { serials::WorkbookLock second(name); }),
+                  "工作簿“" + name + "”正被另一个控制台使用，请等它完成后再试");
+    }
+    EXPECT_EQ(serials::markSerialBurned(upper, "W-1"), 1u);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"Serial List 2024.xls"});
+}
+
+// A scanner holding the workbook for a moment at the replace is waited out; one that keeps it
+// fails the mark after a short while, the workbook whole.
+TEST(WindowsFiles, ABriefSharingViolationAtTheReplaceIsWaitedOut) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("扫描.xls");
+    const std::string before = workbook();
+    testfiles::writeFile(path, before);
+    faults::sharingViolationsAtReplace(5);
+    EXPECT_EQ(serials::markSerialBurned(path, "W-1"), 1u);
+    EXPECT_EQ(serials::SerialSheet::read(path).flagOf("W-1"), "1");
+
+    testfiles::writeFile(path, before);
+    faults::sharingViolationsAtReplace(1000);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }),
+              kMarkFailed + "工作簿“" + path + "”无法保存：用临时文件替换原文件时出现系统错误 32");
+    EXPECT_LT(GetTickCount() - start, 10000u) << "waited without bound";
+    faults::sharingViolationsAtReplace(0);
+    EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
+    EXPECT_EQ(folder.names(), std::set<std::string>{"扫描.xls"});
+}
+
+// Temporary files of processes that are gone go with the next mark; a running one's stay.
+TEST(WindowsFiles, LeftoversOfProcessesThatAreGoneAreSwept) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("序列号.xls");
+    testfiles::writeFile(path, workbook());
+    const std::string gone = folder.file("序列号.xls.4000000-1.tmp");  // no process has this id
+    const std::string running = folder.file("序列号.xls." + std::to_string(GetCurrentProcessId()) + "-999.tmp");
+    testfiles::writeFile(gone, "x");
+    testfiles::writeFile(running, "x");
+    EXPECT_EQ(serials::markSerialBurned(path, "W-1"), 1u);
+    EXPECT_EQ(folder.names(), (std::set<std::string>{
+                                  "序列号.xls", "序列号.xls." + std::to_string(GetCurrentProcessId()) + "-999.tmp"}));
 }
 
 TEST(WindowsFiles, ToolTakesUnicodeArgumentsAndWritesUtf8) {

@@ -38,7 +38,7 @@ def unstyle(cell):
 
 def plain(number):
     """A number as the serial and flag texts show it: 1001 as "1001", 2.5 as "2.5"."""
-    return str(int(number)) if float(number).is_integer() and abs(number) < 2 ** 53 else repr(float(number))
+    return str(int(number)) if float(number).is_integer() and abs(number) <= 2 ** 53 else repr(float(number))
 
 
 def value_of(cell):
@@ -69,14 +69,16 @@ def serial_text(cell):
 def expectations(rows, serial_col, flag_col):
     """next, stats and flags of sheet1's data rows (header excluded)."""
     stats = {"rows": 0, "free": 0, "burned": 0, "empty": 0}
-    first_free, flags = None, {}
+    flags, judged = {}, []
     for row in rows[1:]:
         cell = lambda c: row[c] if c < len(row) else None
         serial = serial_text(cell(serial_col))
         state, text = flag_state(cell(flag_col))
         stats["rows"] += 1
         stats[state] += 1
-        if state == "free" and first_free is None:
-            first_free = serial
+        judged.append((serial, state))
         flags.setdefault(serial, text)
+    # A serial is burned when any of its rows is: the first free row of a serial burned nowhere.
+    burned = {serial for serial, state in judged if state == "burned"}
+    first_free = next((serial for serial, state in judged if state == "free" and serial not in burned), None)
     return first_free, stats, flags

@@ -132,6 +132,7 @@ def check_reads(tool, name, path, entry, few=False):
     rc, out, err = tool("stats", path)
     got = dict(line.split(": ") for line in out.splitlines() if ": " in line)
     want = {k: str(v) for k, v in entry["stats"].items()}
+    want.setdefault("not serials", "0")  # no writer stores a text that cannot be a serial
     expect(rc == 0 and got == want, "%s: stats %s expected, got rc=%d %r %s" % (name, want, rc, out, err))
     flags = list(entry["flags"].items())
     if few:  # one serial, Chinese or quoted where there is one, and one that is absent

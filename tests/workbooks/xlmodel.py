@@ -92,7 +92,9 @@ class SerialList:
             self.rows.append((r, cell_text(sh.cell(r, self.serial_col)), sh.cell(r, self.flag_col)))
 
     def next(self):
-        return next((s for _, s, f in self.rows if flag_state(f) == "free"), None)
+        """The first row with a free flag whose serial has no burned row."""
+        burned = {s for _, s, f in self.rows if flag_state(f) == "burned"}
+        return next((s for _, s, f in self.rows if flag_state(f) == "free" and s not in burned), None)
 
     def flag(self, serial):
         return next((cell_text(f) for _, s, f in self.rows if s == serial), None)
