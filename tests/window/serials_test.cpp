@@ -188,6 +188,30 @@ TEST_F(SerialTest, WritingSerials) {
     expectBurned(five, "five.xls", {"A005", "A007"});
 }
 
+TEST_F(SerialTest, SerialsAreJudgedByAllTheirRows) {
+    // A text with a NUL is no serial and never offered; a serial with a burned row anywhere is
+    // burned, whichever row comes first; a flag a hair above 1 is free; 16-digit numbers are
+    // two serials, each shown as its own digits.
+    const fs::path workbook = pick("judged.xls", "judged");
+    EXPECT_EQ(text(Edit2), L"HAIR");
+    sim::clearLog();
+    dialogs.shown.clear();
+    click(Button7);
+    EXPECT_EQ(text(Edit2), L"1234567890123456");
+    click(Button7);
+    EXPECT_EQ(text(Edit2), L"LAST");
+    for (const wchar_t* burned : {L"DUP-A", L"DUP-B", L"1234567890123457"}) {
+        SCOPED_TRACE(utf8(burned));
+        form->SetText(Edit2, burned);
+        click(Button7);
+        EXPECT_EQ(text(Edit2), L"LAST");
+    }
+    EXPECT_EQ(serialWrites(), (std::vector<std::string>{"\"HAIR\"", "\"1234567890123456\""}));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<std::wstring>{success, success, burnedMessage, burnedMessage, burnedMessage}));
+    expectBurned(workbook, "judged.xls", {"HAIR", "1234567890123456"});
+}
+
 TEST_F(SerialTest, EmptyFieldAsksForASerial) {
     pick("provision.xls", "empty-field");
     form->SetText(Edit2, L"");

@@ -134,7 +134,9 @@ def window(out):
     burned.xls     every serial burned
     provision.xls  sheet1 not first; numbers and texts; a duplicate; a quote; text flags
     nosheet.xls    no sheet1
-    many.xls       twelve free serials, for two consoles provisioning at once"""
+    many.xls       twelve free serials, for two consoles provisioning at once
+    judged.xls     serials judged by all their rows: duplicates free then burned and burned then
+                   free, 16-digit numbers, a flag a hair above 1, a text with a NUL"""
     os.makedirs(out, exist_ok=True)
     _save(f"{out}/five.xls", [("sheet1", [
         [SERIAL, FLAG],
@@ -155,6 +157,18 @@ def window(out):
         ]),
     ])
     _save(f"{out}/nosheet.xls", [("data", [[SERIAL, FLAG], ["C001", 0]])])
+    _save(f"{out}/judged.xls", [("sheet1", [
+        [SERIAL, FLAG],
+        ["NUL\x00X", 0],
+        ["DUP-B", 1],
+        ["DUP-A", 0],
+        ["HAIR", 1.0000000000000002],
+        [1234567890123456, 0],
+        [1234567890123457, 1],
+        ["DUP-B", 0],
+        ["DUP-A", 1],
+        ["LAST", 0],
+    ])])
     _save(f"{out}/many.xls", [("sheet1", [[SERIAL, FLAG]] + [[f"M{n:02}", 0] for n in range(1, 13)])])
 
 
