@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "serialBook.h"
+#include "serials/serialBook.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

@@ -117,9 +117,9 @@ FileContent readShared(const std::string& path) {
 }
 
 std::string identity(const std::string& path) {
-    const UniqueHandle file = owned(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const unique_file file(CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) return path;
     std::wstring wide(MAX_PATH, L'\0');
     for (;;) {
@@ -138,16 +138,11 @@ std::string identity(const std::string& path) {
     } else if (wide.rfind(L"\\\\?\\", 0) == 0) {
         wide = wide.substr(4);
     }
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-    return out;
+    return narrow(wide);
 }
 
 bool processGone(long processId) {
-    const UniqueHandle process =
-        owned(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId)));
+    const unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId)));
     // OpenProcess returns null, not INVALID_HANDLE_VALUE, on failure.
     return !process && GetLastError() == ERROR_INVALID_PARAMETER;
 }

@@ -1,4 +1,4 @@
-#include "serialText.h"
+#include "serials/serialText.h"
 
 namespace serials {
 

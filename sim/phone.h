@@ -14,8 +14,8 @@
 #include <string_view>
 #include <utility>
 
-#include "sim/fileOrder.h"
 #include "common/handles.h"
+#include "sim/fileOrder.h"
 #include "sim/phoneCore.h"
 
 namespace sim {

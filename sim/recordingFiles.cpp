@@ -9,7 +9,7 @@ namespace sim {
 
 static unique_file createFile(const std::string& name) {
     return unique_file(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 RecordingFilesDone makeRecordingFiles(const RecordingFiles& files) {

@@ -10,12 +10,12 @@
 #include <optional>
 #include <vector>
 
-#include "dsnFile.h"
-#include "odbcList.h"
-#include "testDatabase.h"
-#include "testFiles.h"
-#include "writeSerial.h"
-#include "xlsBuilder.h"
+#include "serials/dsnFile.h"
+#include "serials/odbcList.h"
+#include "serials/writeSerial.h"
+#include "tests/database/testDatabase.h"
+#include "tests/serials/testFiles.h"
+#include "tests/serials/xlsBuilder.h"
 
 namespace {
 

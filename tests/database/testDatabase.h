@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "odbcCalls.h"
+#include "serials/odbcCalls.h"
 
 namespace testdb {
 

@@ -9,9 +9,10 @@
 #include <map>
 #include <thread>
 
-#include "app/controlIds.h"
-#include "consoleDriver.h"
-#include "testDatabase.h"
+#include "view/controlIds.h"
+#include "common/textConversion.h"
+#include "tests/database/testDatabase.h"
+#include "tests/e2e/consoleDriver.h"
 
 namespace fs = std::filesystem;
 
@@ -54,13 +55,7 @@ ProcessRun runProgram(const std::wstring& commandLine) {
     return run;
 }
 
-std::string utf8(const std::wstring& text) {
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
+std::string utf8(const std::wstring& text) { return narrow(text); }
 
 std::vector<std::string> serialWrites(const fs::path& phoneFolder) {
     std::vector<std::string> writes;

@@ -1,4 +1,4 @@
-#include "faultInjection.h"
+#include "tests/serials/faultInjection.h"
 
 #include <cerrno>
 #include <memory>

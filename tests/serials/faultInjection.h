@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "fileLayer.h"
+#include "serials/fileLayer.h"
 
 namespace faults {
 

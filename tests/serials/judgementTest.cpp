@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cellValue.h"
-#include "serialBook.h"
-#include "testFiles.h"
-#include "xlsBuilder.h"
+#include "serials/cellValue.h"
+#include "serials/serialBook.h"
+#include "tests/serials/testFiles.h"
+#include "tests/serials/xlsBuilder.h"
 
 using serials::SerialSheet;
 using serials::SerialStatus;

@@ -39,7 +39,8 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
     testfiles::writeFile(folder.file("notes.xls"), "序列号,标志\n");
     const std::string q = "'" + book + "'";
     const std::string usage =
-        "用法：serialbook next 列表 | flag 列表 序列号 | status 列表 序列号 | mark 列表 序列号 | stats 列表 | import 工作簿 "
+        "用法：serialbook next 列表 | flag 列表 序列号 | status 列表 序列号 | mark 列表 序列号 | stats 列表 | import "
+        "工作簿 "
         "数据源 | take 数据源\n"
         "（列表：Excel 97-2003 工作簿 .xls，或 ODBC 文件数据源 .dsn）\n";
     struct Case {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <thread>
 
-#include "harness.h"
-#include "testDatabase.h"
+#include "tests/database/testDatabase.h"
+#include "tests/window/harness.h"
 
 namespace fs = std::filesystem;
 

@@ -191,7 +191,7 @@ void WindowTest::pressTab(bool shift) {
     HWND focus = GetFocus();
     PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
     PostMessageW(focus, WM_KEYUP, VK_TAB, 1 | (3u << 30));
-    pump(30);
+    settle();
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
 }

@@ -190,7 +190,7 @@ TEST_F(LayoutTest, TabAndShiftTabLeaveTheMemo) {
     // Enter still breaks lines in it.
     SetFocus(form->Item(Memo1));
     PostMessageW(form->Item(Memo1), WM_KEYDOWN, VK_RETURN, 1);
-    pump(30);
+    settle();
     EXPECT_EQ(GetFocus(), form->Item(Memo1));
     EXPECT_EQ(text(Memo1), L"\r\n");
 }
