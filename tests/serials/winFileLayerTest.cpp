@@ -71,7 +71,8 @@ TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedWhenTheMarkIsPrepared) 
     const std::string openText = "工作簿“" + path + "”正被其他程序（例如 Excel）打开，请先关闭它再试";
     {
         const unique_file excel = openElsewhere(path, FILE_SHARE_READ);
-        EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }), kMarkFailed + openText);
+        // Nothing is in a phone yet: the workbook and the cause, no mark to make by hand.
+        EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }), openText);
     }
     EXPECT_EQ(folder.names(), std::set<std::string>{"打开的.xls"});
     {
@@ -92,8 +93,7 @@ TEST(WindowsFiles, AReadOnlyWorkbookIsRefusedAndUntouched) {
     const std::string before = workbook();
     testfiles::writeFile(path, before);
     ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }),
-              kMarkFailed + "工作簿“" + path + "”是只读的，无法写入");
+    EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }), "工作簿“" + path + "”是只读的，无法写入");
     SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});
