@@ -1,5 +1,7 @@
 #include "serials/utf16.h"
 
+#include "serials/biffRecords.h"
+
 namespace serials {
 
 std::u16string toUtf16(std::string_view utf8) {
@@ -21,28 +23,13 @@ std::u16string toUtf16(std::string_view utf8) {
     return out;
 }
 
+// The workbook reader's builder: a surrogate without its other half stays as stored, never
+// merged with the unit after it.
 std::string toUtf8(std::u16string_view utf16) {
     std::string out;
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        char32_t c = utf16[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < utf16.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    Utf8Builder text(out);
+    for (const char16_t c : utf16) text.put(c);
+    text.finish();
     return out;
 }
 
