@@ -1,13 +1,12 @@
 // Files and folders for the engine's tests.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace testfiles {
 
@@ -20,13 +19,16 @@ inline std::string fromPath(const std::filesystem::path& p) {
 // A fresh folder, removed with everything in it at the end of the test.
 class TempFolder {
 public:
+    // Test processes run side by side, so the folder is one this process created itself: a name
+    // another process took is passed over, never emptied.
     TempFolder() {
         static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("serials-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(++counter));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        const auto base = std::filesystem::temp_directory_path();
+        const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (;;) {
+            path_ = base / ("serials-test-" + std::to_string(clock) + "-" + std::to_string(++counter));
+            if (std::filesystem::create_directory(path_)) return;
+        }
     }
     ~TempFolder() {
         std::error_code ignored;

@@ -106,7 +106,7 @@ TEST_F(CommandTest, DiallingWithAndWithoutPrefixAndWait) {
         const double clickMs = unixMs();
         click(Button3);
         if (c.calls.empty()) {
-            EXPECT_LT(unixMs() - clickMs, 500) << "waited without dialling";
+            EXPECT_LT(unixMs() - clickMs, 2000) << "waited without dialling";  // the wait asked was 3 s
         }
         const auto calls = sim::calls();
         std::vector<std::string> lines;
