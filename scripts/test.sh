@@ -26,6 +26,9 @@ trap cleanup EXIT
 # output open, and ctest would wait on that test until the last wine process ends.
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1
+# The desktop, held open until the end for the same reason (tests/holdDesktop.cpp).
+holder=$root/build/win64/bin/holdDesktop.exe
+[ ! -f "$holder" ] || wine "$holder" </dev/null >/dev/null 2>&1 &
 
 # Within a build, tests that share the display or LibreOffice's profile hold a resource lock and
 # the rest run side by side. The builds' test runs go side by side too (the host's wait mostly on
