@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-export WINEPREFIX=$root/build/wineprefix-test
+export WINEPREFIX=$root/build/wineprefix-test BRASKLET_WINE_UNMANAGED=1
 "$root/scripts/wine-prefix.sh"
 
 . "$root/scripts/display.sh"
