@@ -8,8 +8,6 @@
 namespace serials {
 namespace {
 
-[[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
-
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -30,9 +28,9 @@ void appendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-void recordPastEnd() { fail("记录超出工作簿数据流的末尾"); }
+void recordPastEnd() { failDamaged("记录超出工作簿数据流的末尾"); }
 
-void stringIncomplete() { fail("字符串数据不完整"); }
+void stringIncomplete() { failDamaged("字符串数据不完整"); }
 
 // A surrogate without its other half is kept as it is stored, in UTF-8's form for its code point:
 // the text is then no valid UTF-8, and so, as it cannot travel, no serial.

@@ -18,14 +18,12 @@ constexpr std::uint8_t kStorage = 1, kStream = 2, kRoot = 5;
 // Who holds a big sector; streams hold kStreams + their directory index.
 enum Owner : int { kNobody = 0, kFatOwner, kDifatOwner, kDirectoryOwner, kMiniFatOwner, kMiniContainerOwner, kStreams };
 
-[[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
-
 // In 64 bits: sizes from the file are weighed before they are narrowed to a size_t.
 std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); }
 
 // A stream's size from its directory entry, which no stream of this file can exceed.
 std::size_t streamSize(std::uint64_t size, std::string_view file) {
-    if (size > file.size()) fail("数据流的长度超出文件");
+    if (size > file.size()) failDamaged("数据流的长度超出文件");
     return static_cast<std::size_t>(size);
 }
 
@@ -57,11 +55,11 @@ std::vector<std::uint32_t> CompoundFile::walk(const std::vector<std::uint32_t>& 
     while (!count || chain.size() < *count) {
         if (!count && s == kEnd) break;
         if (s >= limit || s >= table.size() || s >= owner.size()) {
-            fail(s == kEnd || s == kFree ? "扇区链比数据短，文件可能被截断" : "扇区编号超出文件范围");
+            failDamaged(s == kEnd || s == kFree ? "扇区链比数据短，文件可能被截断" : "扇区编号超出文件范围");
         }
         if (owner[s] != kNobody) {
             if (clash) *clash = owner[s];
-            fail("扇区链重叠或成环");
+            failDamaged("扇区链重叠或成环");
         }
         owner[s] = who;
         chain.push_back(s);
@@ -75,7 +73,7 @@ void CompoundFile::readFat() {
     const std::uint16_t shift = le16(file_, 30);
     if (le16(file_, 28) != 0xFFFE || (shift != 9 && shift != 12) || le16(file_, 32) != 6 ||
         le32(file_, 56) != kMiniCutoff) {
-        fail("复合文档的文件头无效");
+        failDamaged("复合文档的文件头无效");
     }
     sectorSize_ = std::size_t{1} << shift;
     sectorsInFile_ =
@@ -83,9 +81,9 @@ void CompoundFile::readFat() {
     owner_.assign(sectorsInFile_, kNobody);
 
     const std::size_t fatSectors = le32(file_, 44), difatSectors = le32(file_, 72);
-    if (fatSectors > sectorsInFile_ || difatSectors > sectorsInFile_) fail("扇区表的长度超出文件");
+    if (fatSectors > sectorsInFile_ || difatSectors > sectorsInFile_) failDamaged("扇区表的长度超出文件");
     const auto wholeSector = [&](std::uint32_t s) {
-        if (s >= sectorsInFile_ || sectorOffset(s) + sectorSize_ > file_.size()) fail("文件被截断");
+        if (s >= sectorsInFile_ || sectorOffset(s) + sectorSize_ > file_.size()) failDamaged("文件被截断");
     };
 
     std::vector<std::uint32_t> fatList;
@@ -94,7 +92,7 @@ void CompoundFile::readFat() {
     std::uint32_t d = le32(file_, 68);
     for (std::size_t n = 0; n < difatSectors && d != kEnd && d != kFree; ++n) {
         wholeSector(d);
-        if (owner_[d] != kNobody) fail("扇区链重叠或成环");
+        if (owner_[d] != kNobody) failDamaged("扇区链重叠或成环");
         owner_[d] = kDifatOwner;
         for (std::size_t i = 0; i < perDifat; ++i) fatList.push_back(le32(file_, sectorOffset(d) + 4 * i));
         d = le32(file_, sectorOffset(d) + 4 * perDifat);
@@ -106,18 +104,18 @@ void CompoundFile::readFat() {
         if (taken == fatSectors) break;
         if (s == kFree) continue;
         wholeSector(s);
-        if (owner_[s] != kNobody) fail("扇区链重叠或成环");
+        if (owner_[s] != kNobody) failDamaged("扇区链重叠或成环");
         owner_[s] = kFatOwner;
         for (std::size_t i = 0; i < sectorSize_ / 4; ++i) fat_.push_back(le32(file_, sectorOffset(s) + 4 * i));
         ++taken;
     }
-    if (taken < fatSectors) fail("扇区表不完整");
+    if (taken < fatSectors) failDamaged("扇区表不完整");
 }
 
 void CompoundFile::readDirectory() {
     const auto chain = walk(fat_, le32(file_, 48), std::nullopt, owner_, kDirectoryOwner, sectorsInFile_);
     for (std::uint32_t s : chain) {
-        if (sectorOffset(s) + sectorSize_ > file_.size()) fail("文件被截断");
+        if (sectorOffset(s) + sectorSize_ > file_.size()) failDamaged("文件被截断");
         for (std::size_t at = 0; at < sectorSize_; at += kEntrySize) {
             Entry e;
             e.raw = file_.substr(sectorOffset(s) + at, kEntrySize);
@@ -137,7 +135,7 @@ void CompoundFile::readDirectory() {
             entries_.push_back(std::move(e));
         }
     }
-    if (entries_.empty() || entries_[0].type != kRoot) fail("目录无效");
+    if (entries_.empty() || entries_[0].type != kRoot) failDamaged("目录无效");
 }
 
 void CompoundFile::markReachable() {
@@ -147,9 +145,9 @@ void CompoundFile::markReachable() {
         const std::uint32_t id = pending.back();
         pending.pop_back();
         if (id == kNoStream) continue;
-        if (id >= entries_.size() || entries_[id].reachable) fail("目录结构无效");
+        if (id >= entries_.size() || entries_[id].reachable) failDamaged("目录结构无效");
         Entry& e = entries_[id];
-        if (e.type != kStorage && e.type != kStream) fail("目录结构无效");
+        if (e.type != kStorage && e.type != kStream) failDamaged("目录结构无效");
         e.reachable = true;
         pending.push_back(e.left);
         pending.push_back(e.right);
@@ -165,7 +163,7 @@ void CompoundFile::readMiniStream() {
     }
     const auto chain = walk(fat_, le32(file_, 60), std::nullopt, owner_, kMiniFatOwner, sectorsInFile_);
     for (std::uint32_t s : chain) {
-        if (sectorOffset(s) + sectorSize_ > file_.size()) fail("文件被截断");
+        if (sectorOffset(s) + sectorSize_ > file_.size()) failDamaged("文件被截断");
         for (std::size_t i = 0; i < sectorSize_ / 4; ++i) miniFat_.push_back(le32(file_, sectorOffset(s) + 4 * i));
     }
 }
@@ -186,7 +184,7 @@ void CompoundFile::chainStreams() {
             c.sectors = c.mini ? walk(miniFat_, e.start, sectors, miniOwner, who, miniOwner.size(), &clash)
                                : walk(fat_, e.start, sectors, owner_, who, sectorsInFile_, &clash);
             for (const Extent& x : extents(i)) {
-                if (x.offset + x.length > file_.size()) fail("文件被截断");
+                if (x.offset + x.length > file_.size()) failDamaged("文件被截断");
             }
         } catch (const BadWorkbook& bad) {
             c.fault = bad.what();
@@ -212,7 +210,7 @@ std::vector<CompoundFile::Extent> CompoundFile::extents(std::size_t entry) const
     for (std::size_t k = 0; k < c.sectors.size(); ++k) {
         if (c.mini) {
             const std::size_t pos = std::size_t{c.sectors[k]} * kMiniSector;
-            if (pos / sectorSize_ >= miniContainer_.size()) fail("小数据流超出其容器");
+            if (pos / sectorSize_ >= miniContainer_.size()) failDamaged("小数据流超出其容器");
             add(sectorOffset(miniContainer_[pos / sectorSize_]) + pos % sectorSize_,
                 std::min(kMiniSector, size - k * kMiniSector));
         } else {

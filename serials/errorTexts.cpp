@@ -1,6 +1,10 @@
 #include "serials/errorTexts.h"
 
-namespace serials::texts {
+namespace serials {
+
+void failDamaged(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
+
+namespace texts {
 
 std::string corrupt(std::string_view detail) { return "已损坏：" + std::string(detail); }
 
@@ -59,4 +63,5 @@ std::string alreadyInTable(std::string_view table, std::string_view serials, std
            std::string(serials) + "），未导入任何行";
 }
 
-}  // namespace serials::texts
+}  // namespace texts
+}  // namespace serials

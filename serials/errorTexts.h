@@ -15,6 +15,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Throws BadWorkbook: the workbook "已损坏" for the reason given.
+[[noreturn]] void failDamaged(std::string_view detail);
+
 namespace texts {
 
 inline constexpr const char* missing = "不存在";

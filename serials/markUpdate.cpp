@@ -5,12 +5,6 @@
 #include "serials/markVerify.h"
 
 namespace serials {
-namespace {
-
-[[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
-
-}  // namespace
-
 // The rows of the serial, and what the flag column holds, taken while the table is read.
 struct MarkPlan::Rows : RowSink {
     explicit Rows(std::string_view serial) : serial(serial) {}
@@ -48,7 +42,7 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial)
     inPlace_ = sheetsInPlace(table_.stream, table_.globals.sheets);
     const auto& sheets = table_.globals.sheets;
     for (std::size_t k = 0; k < sheets.size(); ++k) {
-        if (sheets[k].position == table_.sheetPosition && !inPlace_[k]) fail("工作表的位置无效");
+        if (sheets[k].position == table_.sheetPosition && !inPlace_[k]) failDamaged("工作表的位置无效");
     }
     file_ = wb_.container().withStream(wb_.streamEntry(), edit.apply());
 }

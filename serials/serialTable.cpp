@@ -11,8 +11,6 @@
 namespace serials {
 namespace {
 
-[[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
-
 bool isSheet1(const SheetEntry& s) {
     if (s.kind != 0 || s.name.size() != 6) return false;
     std::string lower = s.name;
@@ -37,12 +35,13 @@ void forEachCellRecord(SerialTable& t, const Visit& visit) {
     SheetWalk walk(t.stream, t.sheetPosition);
     for (Record r; walk.next(r);) {
         if (r.type == rt::Row) {
-            if (r.body.size() < 6) fail("行记录过短");
+            if (r.body.size() < 6) failDamaged("行记录过短");
         } else if (r.type == rt::Dimensions) {
-            if (r.body.size() < 12) fail("工作表范围记录过短");
+            if (r.body.size() < 12) failDamaged("工作表范围记录过短");
             t.dimensions = static_cast<std::uint32_t>(r.offset);
         } else if (const auto span = cellSpan(r)) {
-            if (r.type == rt::LabelSst && le32(r.body, 6) >= sharedStrings) fail("单元格引用了不存在的共享字符串");
+            if (r.type == rt::LabelSst && le32(r.body, 6) >= sharedStrings)
+                failDamaged("单元格引用了不存在的共享字符串");
             if (!visit(r, *span)) return;
         }
     }
@@ -69,7 +68,7 @@ struct Columns {
     void setIn(SerialTable& t) const {
         if (!serial) throw BadWorkbook(texts::noColumn(kSerialColumn));
         if (!flag) throw BadWorkbook(texts::noColumn(kFlagColumn));
-        if (*serial == *flag) fail("同一单元格有两条记录");  // one cell cannot be named twice otherwise
+        if (*serial == *flag) failDamaged("同一单元格有两条记录");  // one cell cannot be named twice otherwise
         t.serialCol = static_cast<std::uint16_t>(*serial);
         t.flagCol = static_cast<std::uint16_t>(*flag);
     }
@@ -92,7 +91,7 @@ std::optional<ListRow> cellsOf(const SerialTable& t, const Record& r, const Cell
 void merge(ListRow& into, const ListRow& from) {
     for (auto cell : {&ListRow::serial, &ListRow::flag}) {
         if (!(from.*cell).exists()) continue;
-        if ((into.*cell).exists()) fail("同一单元格有两条记录");
+        if ((into.*cell).exists()) failDamaged("同一单元格有两条记录");
         into.*cell = from.*cell;
     }
 }

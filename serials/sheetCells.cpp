@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::uint16_t kWorksheet = 0x0010;
 
-[[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
-
 double ieee(std::string_view b, std::size_t at) {
     const std::uint64_t bits = le64(b, at);
     double d;
@@ -25,13 +23,13 @@ bool followsFormula(std::uint16_t type) {
 
 }  // namespace
 
-void cellRecordTooShort() { fail("单元格记录过短"); }
+void cellRecordTooShort() { failDamaged("单元格记录过短"); }
 
 SheetWalk::SheetWalk(std::string_view stream, std::uint32_t position) : walk_(stream, position) {
     Record bof;
     if (!hasRecordAt(stream, position) || !walk_.next(bof) || bof.type != rt::Bof || bof.body.size() < 4 ||
         le16(bof.body, 2) != kWorksheet) {
-        fail("工作表的位置无效");
+        failDamaged("工作表的位置无效");
     }
 }
 
@@ -42,7 +40,7 @@ CellValue CellReader::value(const Record& r, std::size_t slot) const {
     case rt::MulRk: return {ValueKind::Number, rkValue(le32(r.body, 6 + 6 * slot)), {}};
     case rt::LabelSst: {
         const std::uint32_t index = le32(r.body, 6);
-        if (index >= sst_.size()) fail("单元格引用了不存在的共享字符串");
+        if (index >= sst_.size()) failDamaged("单元格引用了不存在的共享字符串");
         return {ValueKind::Text, 0, sst_.text(index)};
     }
     case rt::Label:
@@ -66,7 +64,7 @@ bool CellReader::isEmptyCell(const Record& r, std::size_t slot) const {
     case rt::MulBlank: return true;
     case rt::LabelSst: {
         const std::uint32_t index = le32(r.body, 6);
-        if (index >= sst_.size()) fail("单元格引用了不存在的共享字符串");
+        if (index >= sst_.size()) failDamaged("单元格引用了不存在的共享字符串");
         return sst_.isEmpty(index);
     }
     default: return isEmpty(value(r, slot));

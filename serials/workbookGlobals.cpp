@@ -10,17 +10,15 @@ namespace {
 
 constexpr std::uint16_t kBiff8 = 0x0600, kGlobals = 0x0005;
 
-[[noreturn]] void fail(std::string_view detail) { throw BadWorkbook(texts::corrupt(detail)); }
-
 SheetEntry boundSheet(const Record& r) {
-    if (r.body.size() < 8) fail("工作表列表无效");
+    if (r.body.size() < 8) failDamaged("工作表列表无效");
     SheetEntry sheet;
     sheet.position = le32(r.body, 0);
     sheet.kind = static_cast<std::uint8_t>(r.body[5]);
     // A ShortXLUnicodeString: 8-bit count, option byte, characters.
     const std::size_t count = static_cast<unsigned char>(r.body[6]);
     const bool wide = r.body[7] & 0x01;
-    if (r.body.size() - 8 < count * (wide ? 2 : 1)) fail("工作表列表无效");
+    if (r.body.size() - 8 < count * (wide ? 2 : 1)) failDamaged("工作表列表无效");
     Utf8Builder name(sheet.name);
     for (std::size_t k = 0; k < count; ++k) {
         name.put(wide ? le16(r.body, 8 + 2 * k) : static_cast<char16_t>(static_cast<unsigned char>(r.body[8 + k])));
@@ -185,9 +183,9 @@ std::vector<std::uint32_t> SharedStrings::find(std::string_view text) const {
 WorkbookGlobals readGlobals(std::string_view stream) {
     RecordWalk walk(stream);
     Record r;
-    if (!walk.next(r) || r.type != rt::Bof || r.body.size() < 4) fail("工作簿数据流不以 BOF 记录开始");
+    if (!walk.next(r) || r.type != rt::Bof || r.body.size() < 4) failDamaged("工作簿数据流不以 BOF 记录开始");
     if (le16(r.body, 0) != kBiff8) throw BadWorkbook(texts::olderFormat);
-    if (le16(r.body, 2) != kGlobals) fail("工作簿数据流不以全局区开始");
+    if (le16(r.body, 2) != kGlobals) failDamaged("工作簿数据流不以全局区开始");
 
     WorkbookGlobals globals;
     while (walk.next(r) && r.type != rt::Eof) {

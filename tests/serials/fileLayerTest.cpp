@@ -12,6 +12,7 @@
 
 #include "serials/fileLayer.h"
 #include "serials/serialBook.h"
+#include "tests/serials/failureOf.h"
 #include "tests/serials/faultInjection.h"
 #include "tests/serials/testFiles.h"
 #include "tests/serials/xlsBuilder.h"
@@ -20,21 +21,12 @@ using serials::fileLayer::Step;
 
 namespace {
 
+using testfiles::failureOf;
+
 // A row whose flag grows when marked, so the container is laid out anew.
-std::string workbook() {
+std::string growingWorkbook() {
     return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "SN-1"), xlsb::blank(1, 1)}},
                                        {2, {xlsb::label(2, 0, "SN-2"), xlsb::number(2, 1, 0)}}}));
-}
-
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const serials::WorkbookMissing& e) {
-        return std::string("missing: ") + e.what();
-    } catch (const serials::WorkbookError& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 TEST(Replace, AFailureAtAnyStepLeavesTheOldWorkbookWholeAndNoTemporaryFile) {
@@ -48,7 +40,7 @@ TEST(Replace, AFailureAtAnyStepLeavesTheOldWorkbookWholeAndNoTemporaryFile) {
         SCOPED_TRACE(text);
         const testfiles::TempFolder folder;
         const std::string path = folder.file("序列号.xls");
-        const std::string before = workbook();
+        const std::string before = growingWorkbook();
         testfiles::writeFile(path, before);
         faults::failNextReplaceAt(step);
         const std::string e = failureOf([&] { serials::markSerialBurned(path, "SN-1"); });
@@ -74,7 +66,7 @@ TEST(Replace, MissingAndReadOnlyWorkbooksAreClearErrorsAndStayUntouched) {
     EXPECT_EQ(failureOf([&] { serials::SerialSheet::read(folder.file("no folder/x.xls")); }).rfind("missing: ", 0), 0u);
 
     const std::string readOnly = folder.file("只读.xls");
-    const std::string before = workbook();
+    const std::string before = growingWorkbook();
     testfiles::writeFile(readOnly, before);
     namespace fs = std::filesystem;
     fs::permissions(testfiles::toPath(readOnly),
@@ -92,7 +84,7 @@ TEST(Replace, MissingAndReadOnlyWorkbooksAreClearErrorsAndStayUntouched) {
 TEST(Lock, HeldOnceAtATimeNeverWaitsAndLeavesNothingBehind) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("锁.xls");
-    testfiles::writeFile(path, workbook());
+    testfiles::writeFile(path, growingWorkbook());
     {
         const serials::WorkbookLock first(path);
         EXPECT_EQ(failureOf([&] { serials::WorkbookLock second(path); }),
@@ -114,7 +106,7 @@ TEST(Identity, ALinkIsFollowedAndEveryNameSharesOneLock) {
     const testfiles::TempFolder folder;
     fs::create_directories(testfiles::toPath(folder.file("真")));
     const std::string real = folder.file("真/序列号.xls"), link = folder.file("链接.xls");
-    testfiles::writeFile(real, workbook());
+    testfiles::writeFile(real, growingWorkbook());
     fs::create_symlink(testfiles::toPath(real), testfiles::toPath(link));
     const std::string dotted = folder.file("真/../真/序列号.xls");
 
@@ -144,7 +136,7 @@ TEST(Leftovers, TemporaryFilesOfProcessesThatAreGoneAreSweptOnTheNextMark) {
 
     const testfiles::TempFolder folder;
     const std::string path = folder.file("序列号.xls");
-    testfiles::writeFile(path, workbook());
+    testfiles::writeFile(path, growingWorkbook());
     const std::set<std::string> kept{"序列号.xls",
                                      "序列号.xls." + alive + "-1.tmp",  // its process still runs
                                      "序列号.xls." + own + "-999.tmp",  // this process's

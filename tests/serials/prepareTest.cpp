@@ -8,6 +8,7 @@
 #include "serials/fileLayer.h"
 #include "serials/serialBook.h"
 #include "tests/serials/faultInjection.h"
+#include "tests/serials/failureOf.h"
 #include "tests/serials/testFiles.h"
 #include "tests/serials/xlsBuilder.h"
 
@@ -15,14 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const serials::WorkbookError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testfiles::failureOf;
 
 std::string markFailed(const std::string& serial, const std::string& path, const std::string& cause) {
     return "序列号“" + serial + "”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path + "”" + cause;

@@ -10,11 +10,14 @@
 #include "common/handles.h"
 #include "serials/fileLayer.h"
 #include "serials/serialBook.h"
+#include "tests/serials/failureOf.h"
 #include "tests/serials/faultInjection.h"
 #include "tests/serials/testFiles.h"
 #include "tests/serials/xlsBuilder.h"
 
 namespace {
+
+using testfiles::failureOf;
 
 std::wstring wide(const std::string& s) { return testfiles::toPath(s).wstring(); }
 
@@ -24,23 +27,16 @@ unique_file openElsewhere(const std::string& path, DWORD share) {
     return unique_file(h);
 }
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const serials::WorkbookError& e) {
-        return e.what();
-    }
-    return "(no error)";
+std::string oneSerialWorkbook() {
+    return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "W-1"), xlsb::blank(1, 1)}}}));
 }
-
-std::string workbook() { return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "W-1"), xlsb::blank(1, 1)}}})); }
 
 const std::string kMarkFailed = "序列号“W-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：";
 
 TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedAndUntouched) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("打开的.xls");
-    const std::string before = workbook();
+    const std::string before = oneSerialWorkbook();
     testfiles::writeFile(path, before);
     const std::string openText = "工作簿“" + path + "”正被其他程序（例如 Excel）打开，请先关闭它再试";
     {
@@ -66,7 +62,7 @@ TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedAndUntouched) {
 TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedWhenTheMarkIsPrepared) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("打开的.xls");
-    const std::string before = workbook();
+    const std::string before = oneSerialWorkbook();
     testfiles::writeFile(path, before);
     const std::string openText = "工作簿“" + path + "”正被其他程序（例如 Excel）打开，请先关闭它再试";
     {
@@ -90,7 +86,7 @@ TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedWhenTheMarkIsPrepared) 
 TEST(WindowsFiles, AReadOnlyWorkbookIsRefusedAndUntouched) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("只读.xls");
-    const std::string before = workbook();
+    const std::string before = oneSerialWorkbook();
     testfiles::writeFile(path, before);
     ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(failureOf([&] { serials::prepareMark(path, "W-1"); }), "工作簿“" + path + "”是只读的，无法写入");
@@ -102,7 +98,7 @@ TEST(WindowsFiles, AReadOnlyWorkbookIsRefusedAndUntouched) {
 TEST(WindowsFiles, TheLockIsHeldOnceAndGoesWithItsHolder) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("锁.xls");
-    testfiles::writeFile(path, workbook());
+    testfiles::writeFile(path, oneSerialWorkbook());
     {
         const serials::WorkbookLock first(path);
         EXPECT_EQ(failureOf([&] { serials::WorkbookLock second(path); }),
@@ -119,7 +115,7 @@ TEST(WindowsFiles, TheLockIsHeldOnceAndGoesWithItsHolder) {
 TEST(WindowsFiles, EveryNameOfAWorkbookSharesOneLock) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("Serial List 2024.xls");
-    testfiles::writeFile(path, workbook());
+    testfiles::writeFile(path, oneSerialWorkbook());
     std::wstring shortName(MAX_PATH, L'\0');
     shortName.resize(GetShortPathNameW(wide(path).c_str(), shortName.data(), MAX_PATH));
     std::string slashes = path, upper = folder.file("SERIAL LIST 2024.XLS");
@@ -141,7 +137,7 @@ TEST(WindowsFiles, EveryNameOfAWorkbookSharesOneLock) {
 TEST(WindowsFiles, ABriefSharingViolationAtTheReplaceIsWaitedOut) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("扫描.xls");
-    const std::string before = workbook();
+    const std::string before = oneSerialWorkbook();
     testfiles::writeFile(path, before);
     faults::sharingViolationsAtReplace(5);
     EXPECT_EQ(serials::markSerialBurned(path, "W-1"), 1u);
@@ -162,7 +158,7 @@ TEST(WindowsFiles, ABriefSharingViolationAtTheReplaceIsWaitedOut) {
 TEST(WindowsFiles, LeftoversOfProcessesThatAreGoneAreSwept) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("序列号.xls");
-    testfiles::writeFile(path, workbook());
+    testfiles::writeFile(path, oneSerialWorkbook());
     const std::string gone = folder.file("序列号.xls.4000000-1.tmp");  // no process has this id
     const std::string running = folder.file("序列号.xls." + std::to_string(GetCurrentProcessId()) + "-999.tmp");
     testfiles::writeFile(gone, "x");

@@ -31,7 +31,7 @@ struct Phone : serials::PhoneWrite {
 
 // S1 free; S2 without a flag cell; S3 burned; S4 free, then burned further down; S5 burned, then
 // free further down; S6 a flag a hair above 1 (free); S7 free.
-std::string workbook() {
+std::string listWorkbook() {
     return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S1"), xlsb::number(1, 1, 0)}},
                                        {2, {xlsb::label(2, 0, "S2")}},
                                        {3, {xlsb::label(3, 0, "S3"), xlsb::number(3, 1, 1)}},
@@ -78,7 +78,7 @@ TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
         SCOPED_TRACE(c.name);
         testfiles::TempFolder folder;
         const std::string path = folder.file("list.xls");
-        testfiles::writeFile(path, workbook());
+        testfiles::writeFile(path, listWorkbook());
         WorkbookQuery list;
         list.SetConnection(path);
         Phone phone;
@@ -100,7 +100,7 @@ TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
 TEST(WriteSerial, TheNextFreeSerialSkipsEverySerialWithABurnedRow) {
     testfiles::TempFolder folder;
     const std::string path = folder.file("list.xls");
-    testfiles::writeFile(path, workbook());
+    testfiles::writeFile(path, listWorkbook());
     WorkbookQuery list;
     list.SetConnection(path);
     Phone phone;

@@ -13,10 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::wstring burnedMessage = L"message: 该序列号已烧录，系统自动为你获取一个新的序列号。";
-const std::wstring success = L"message: 设置成功。";
-const std::wstring failure = L"message: 设置失败!";
-
 fs::path resultsFolder() {
     wchar_t value[MAX_PATH]{};
     GetEnvironmentVariableW(L"BRASKLET_RESULTS", value, MAX_PATH);
@@ -93,16 +89,16 @@ TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
          L"",
          nullptr,
          {"\"D2\""},
-         success,
+         successBox,
          L"D3",
          "D2",
          {"1"}},
-        {"a burned serial is refused", L"D1", nullptr, {}, burnedMessage, L"D3", "D1", {"1"}},
+        {"a burned serial is refused", L"D1", nullptr, {}, burnedBox, L"D3", "D1", {"1"}},
         {"the phone refuses: nothing marked",
          L"",
          [] { sim::setResult("SetSerialNo", -1); },
          {"\"D3\""},
-         failure,
+         failureBox,
          L"D3",
          "D3",
          {"0"}},
@@ -121,7 +117,7 @@ TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
          L"D3",
          "D3",
          {"0"}},
-        {"a serial with a quote", L"D'4", [&] { otherStation.reset(); }, {"\"D'4\""}, success, L"D3", "D''4", {"1"}},
+        {"a serial with a quote", L"D'4", [&] { otherStation.reset(); }, {"\"D'4\""}, successBox, L"D3", "D''4", {"1"}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -187,7 +183,7 @@ TEST_F(DatabaseTest, TheServerStoppedWhileThePhoneIsWrittenIsReported) {
     stopper.join();
     askHost("resume-server", "server-resumed");
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0], success);  // the serial is in the phone
+    EXPECT_EQ(dialogs.shown[0], successBox);  // the serial is in the phone
     EXPECT_EQ(dialogs.shown[1].rfind(
                   L"error: 序列号“D2”已写入话机，但未能标记为已烧录，请在数据库中手动把它的标志改为 1：数据源文件“" +
                       path.wstring() + L"”",
@@ -203,7 +199,7 @@ TEST_F(DatabaseTest, TheServerStoppedWhileThePhoneIsWrittenIsReported) {
     form->SetText(Edit2, L"D5");
     dialogs.shown.clear();
     click(Button7);
-    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{success});
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{successBox});
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ public:
     bool openWorkbook(HWND owner, std::wstring& fileName) override;
 };
 
+// The boxes a write of a serial ends with, as ScriptedDialogs records them.
+inline const std::wstring successBox = L"message: 设置成功。";
+inline const std::wstring failureBox = L"message: 设置失败!";
+inline const std::wstring burnedBox = L"message: 该序列号已烧录，系统自动为你获取一个新的序列号。";
+
 // One call the simulated library received: its time in ms, its name, its arguments as the
 // log writes them (texts quoted, bytes outside printable ASCII as \xHH).
 struct LibraryCall {

@@ -23,9 +23,6 @@ fs::path folderFromEnvironment(const wchar_t* name) {
 const fs::path fixtures = folderFromEnvironment(L"BRASKLET_TESTDATA");
 const fs::path results = folderFromEnvironment(L"BRASKLET_RESULTS");
 
-const std::wstring burnedMessage = L"message: 该序列号已烧录，系统自动为你获取一个新的序列号。";
-const std::wstring success = L"message: 设置成功。";
-const std::wstring failure = L"message: 设置失败!";
 const std::wstring noneLeft = L"message: 没有有效的序列号。";
 
 class SerialTest : public WindowTest {
@@ -128,37 +125,37 @@ TEST_F(SerialTest, WritingSerials) {
          L"20002",
          0,
          {"\"20002\""},
-         {success},
+         {successBox},
          L"DUP-3",
          {"20002"}},
-        {"burned serial is not written", "provision.xls", L"20001", 0, {}, {burnedMessage}, L"20002", {}},
+        {"burned serial is not written", "provision.xls", L"20001", 0, {}, {burnedBox}, L"20002", {}},
         {"serial not in the workbook is written, nothing marked",
          "provision.xls",
          L"X-99",
          0,
          {"\"X-99\""},
-         {success},
+         {successBox},
          L"20002",
          {}},
-        {"library refuses", "provision.xls", L"20006", -1, {"\"20006\""}, {failure}, L"20006", {}},
+        {"library refuses", "provision.xls", L"20006", -1, {"\"20006\""}, {failureBox}, L"20006", {}},
         {"every row of a duplicate is marked",
          "provision.xls",
          L"DUP-3",
          0,
          {"\"DUP-3\""},
-         {success},
+         {successBox},
          L"20002",
          {"DUP-3"}},
-        {"a quote is just data", "provision.xls", L"Q\"4", 0, {"\"Q\\x224\""}, {success}, L"20002", {"Q\"4"}},
+        {"a quote is just data", "provision.xls", L"Q\"4", 0, {"\"Q\\x224\""}, {successBox}, L"20002", {"Q\"4"}},
         {"Chinese serial in the ANSI code page",
          "provision.xls",
          L"甲-7",
          0,
          {"\"\\xBC\\xD7-7\""},
-         {success},
+         {successBox},
          L"20002",
          {"甲-7"}},
-        {"a free serial further down", "five.xls", L"A007", 0, {"\"A007\""}, {success}, L"A005", {"A007"}},
+        {"a free serial further down", "five.xls", L"A007", 0, {"\"A007\""}, {successBox}, L"A005", {"A007"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +180,7 @@ TEST_F(SerialTest, WritingSerials) {
         EXPECT_EQ(text(Edit2), serial);
         click(Button7);
     }
-    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{success, noneLeft}));
+    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{successBox, noneLeft}));
     EXPECT_EQ(text(Edit2), L"");
     expectBurned(five, "five.xls", {"A005", "A007"});
 }
@@ -207,8 +204,7 @@ TEST_F(SerialTest, SerialsAreJudgedByAllTheirRows) {
         EXPECT_EQ(text(Edit2), L"LAST");
     }
     EXPECT_EQ(serialWrites(), (std::vector<std::string>{"\"HAIR\"", "\"1234567890123456\""}));
-    EXPECT_EQ(dialogs.shown,
-              (std::vector<std::wstring>{success, success, burnedMessage, burnedMessage, burnedMessage}));
+    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{successBox, successBox, burnedBox, burnedBox, burnedBox}));
     expectBurned(workbook, "judged.xls", {"HAIR", "1234567890123456"});
 }
 
@@ -231,7 +227,7 @@ TEST_F(SerialTest, WithoutAnyWorkbookTheSerialIsWrittenUnchecked) {
     sim::setResult("SetSerialNo", -1);
     click(Button7);
     EXPECT_EQ(serialWrites(), (std::vector<std::string>{"\"N-1\"", "\"N-1\""}));
-    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{success, failure}));
+    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{successBox, failureBox}));
     EXPECT_EQ(text(Edit2), L"N-1");
 }
 
@@ -324,7 +320,7 @@ TEST_F(SerialTest, MarkingThatFailsAfterTheWriteIsReportedAndNotWrittenAgain) {
     SetFileAttributesW(workbook.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(serialWrites(), std::vector<std::string>{"\"20006\""});
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0], success);
+    EXPECT_EQ(dialogs.shown[0], successBox);
     // The report names the serial, the workbook and the cause, so the operator can mark it by hand.
     EXPECT_EQ(dialogs.shown[1].rfind(L"error: ", 0), 0u);
     EXPECT_NE(dialogs.shown[1].find(L"20006"), std::wstring::npos);
@@ -337,8 +333,8 @@ TEST_F(SerialTest, MarkingThatFailsAfterTheWriteIsReportedAndNotWrittenAgain) {
 TEST_F(SerialTest, LoadingTheNextSerialThatFailsNeverWritesAgain) {
     // The workbook disappears while a message box is up: after the burned message, and after
     // the success message.
-    for (auto [serial, firstBox, writes] : {std::tuple{L"20001", burnedMessage, std::vector<std::string>{}},
-                                            std::tuple{L"20002", success, std::vector<std::string>{"\"20002\""}}}) {
+    for (auto [serial, firstBox, writes] : {std::tuple{L"20001", burnedBox, std::vector<std::string>{}},
+                                            std::tuple{L"20002", successBox, std::vector<std::string>{"\"20002\""}}}) {
         const fs::path workbook = pick("provision.xls", "next-fails-" + utf8(serial));
         form->SetText(Edit2, serial);
         dialogs.shown.clear();
