@@ -5,8 +5,9 @@
 #   host32 the engine's portable tests as a static i386 program, run under qemu-i386-static
 #   fuzz   the workbook fuzzer, with clang and sanitizers; a host test runs it
 # BRASKLET_BUILDS names the ones to build (default: all). A new configuration is one more entry
-# here: in the list and in configure_args.
-builds=${BRASKLET_BUILDS:-win64 win32 host host32 fuzz}
+# here: in the list and in configure_args. The list is in the order the test run wants them:
+# win64 first, whose tests take longest; the fuzzer before host, whose tests run it.
+builds=${BRASKLET_BUILDS:-win64 fuzz host host32 win32}
 
 # Sets args (configure arguments), targets (what to build) and tested (whether scripts/test.sh
 # runs its ctest) for one configuration.

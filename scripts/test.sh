@@ -3,44 +3,65 @@
 # wine on a virtual display, and the checks of the i686 build's files. The tests use a wine
 # prefix and server of their own (build/wineprefix-test), so a console started with
 # scripts/run.sh keeps running meanwhile.
+#
+# Each build's tests start as soon as that build is done, while the next builds go on at a lower
+# priority: the Windows tests spend most of their time waiting on wine and the display, and the
+# builds take the time they leave. The builds come in scripts/builds.sh's order.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
 export WINEPREFIX=$root/build/wineprefix-test BRASKLET_WINE_UNMANAGED=1
-"$root/scripts/wine-prefix.sh"
+logs=$root/build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# The prefix is made (or found ready) while the first build runs.
+"$root/scripts/wine-prefix.sh" >"$logs/wine-prefix.log" 2>&1 &
+prefix_pid=$!
 
 . "$root/scripts/display.sh"
 start_virtual_display 1600x1024
 # One throwaway PostgreSQL server for every database test, stopped at the end.
 "$root/scripts/pg-cluster.sh" start "$root/build/pg-tests" >/dev/null
 . "$root/build/pg-tests/env"
+pids=() names=()
 cleanup() {
+  [ ${#pids[@]} = 0 ] || kill "${pids[@]}" 2>/dev/null || true
   "$root/scripts/pg-cluster.sh" stop "$root/build/pg-tests" || true
   wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
+
 # One server for every test's wine process, up before the first and kept between them, and the
 # prefix's own processes (services, devices) started now: started by a test, they would hold its
-# output open, and ctest would wait on that test until the last wine process ends.
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
-# The desktop, held open until the end for the same reason (tests/holdDesktop.cpp).
-holder=$root/build/win64/bin/holdDesktop.exe
-[ ! -f "$holder" ] || wine "$holder" </dev/null >/dev/null 2>&1 &
+# output open, and ctest would wait on that test until the last wine process ends. The desktop
+# is held open until the end for the same reason (tests/holdDesktop.cpp).
+wine_ready=0
+start_wine() {
+  [ "$wine_ready" = 0 ] || return 0
+  wait "$prefix_pid" || { cat "$logs/wine-prefix.log"; return 1; }
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  local holder=$root/build/win64/bin/holdDesktop.exe
+  [ ! -f "$holder" ] || wine "$holder" </dev/null >/dev/null 2>&1 &
+  wine_ready=1
+}
 
 # Within a build, tests that share the display or LibreOffice's profile hold a resource lock and
-# the rest run side by side. The builds' test runs go side by side too (the host's wait mostly on
-# LibreOffice, the Windows ones on wine and the display), each one's output shown when it ends.
+# the rest run side by side; the builds' test runs go side by side too, each one's output shown
+# when it ends.
 jobs=${BRASKLET_TEST_JOBS:-$(nproc)}
-logs=$root/build/test-logs
-mkdir -p "$logs"
 . "$root/scripts/builds.sh"
-pids=() names=()
 for dir in $builds; do
   configure_args "$dir"
+  if [ ${#pids[@]} = 0 ]; then
+    BRASKLET_BUILDS=$dir "$root/scripts/build.sh"
+  else
+    BRASKLET_BUILDS=$dir nice -n 10 "$root/scripts/build.sh"
+  fi
   [ "$tested" = 1 ] || continue
+  start_wine
   ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 >"$logs/$dir.log" 2>&1 &
   pids+=($!) names+=("$dir")
 done
