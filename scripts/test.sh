@@ -21,13 +21,11 @@ prefix_pid=$!
 
 . "$root/scripts/display.sh"
 start_virtual_display 1600x1024
-# One throwaway PostgreSQL server for every database test, stopped at the end.
-"$root/scripts/pg-cluster.sh" start "$root/build/pg-tests" >/dev/null
-. "$root/build/pg-tests/env"
+# Each database test starts a throwaway PostgreSQL server of its own (scripts/with-database.sh):
+# some stop their server or cut its connections on purpose, and the builds' tests run at once.
 pids=() names=()
 cleanup() {
   [ ${#pids[@]} = 0 ] || kill "${pids[@]}" 2>/dev/null || true
-  "$root/scripts/pg-cluster.sh" stop "$root/build/pg-tests" || true
   wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
