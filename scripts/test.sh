@@ -58,9 +58,15 @@ for dir in $builds; do
   else
     BRASKLET_BUILDS=$dir nice -n 10 "$root/scripts/build.sh"
   fi
+  echo "== $dir built at ${SECONDS} s"
   [ "$tested" = 1 ] || continue
   start_wine
-  ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 >"$logs/$dir.log" 2>&1 &
+  (
+    status=0
+    ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 || status=$?
+    echo "== $dir tested at ${SECONDS} s"
+    exit $status
+  ) >"$logs/$dir.log" 2>&1 &
   pids+=($!) names+=("$dir")
 done
 status=0

@@ -6,7 +6,7 @@
 
 namespace serials {
 // The rows of the serial, and what the flag column holds, taken while the table is read.
-struct MarkPlan::Rows : RowSink {
+struct MarkPlan::Rows final : RowSink {
     explicit Rows(std::string_view serial) : serial(serial) {}
     void row(const SerialTable& t, const ListRow& r) override {
         numbers += r.flagKind == ValueKind::Number;
