@@ -21,7 +21,9 @@ configure_args() {
     host) args=() ;;
     host32) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/host-i386.cmake") ;;
     fuzz)
+      # Line tables are all the debug information its reports need.
       args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG"
         -DBRASKLET_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers"
         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers")
       targets=(fuzz_workbook)

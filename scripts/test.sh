@@ -51,6 +51,7 @@ start_wine() {
 # when it ends.
 jobs=${BRASKLET_TEST_JOBS:-$(nproc)}
 . "$root/scripts/builds.sh"
+"$root/scripts/build.sh" --configure  # all at once: configuring is mostly waiting on one core
 for dir in $builds; do
   configure_args "$dir"
   if [ ${#pids[@]} = 0 ]; then
