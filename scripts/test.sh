@@ -57,7 +57,7 @@ for dir in $builds; do
   if [ ${#pids[@]} = 0 ]; then
     BRASKLET_BUILDS=$dir "$root/scripts/build.sh"
   else
-    BRASKLET_BUILDS=$dir nice -n 10 "$root/scripts/build.sh"
+    BRASKLET_BUILDS=$dir nice -n "${BRASKLET_BUILD_NICE:-10}" "$root/scripts/build.sh"
   fi
   echo "== $dir built at ${SECONDS} s"
   [ "$tested" = 1 ] || continue
