@@ -2,14 +2,21 @@
 
 #include <windows.h>
 
-std::wstring widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int length = static_cast<int>(utf8.size());
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+namespace {
+
+// Bytes in the code page as UTF-16; a conversion the system refuses gives an empty text.
+std::wstring wideFrom(UINT codePage, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int length = static_cast<int>(bytes.size());
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
     std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), n);
+    if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), length, text.data(), n);
     return text;
 }
+
+}  // namespace
+
+std::wstring widen(std::string_view utf8) { return wideFrom(CP_UTF8, utf8); }
 
 std::string narrow(std::wstring_view text) {
     if (text.empty()) return {};
@@ -20,14 +27,7 @@ std::string narrow(std::wstring_view text) {
     return utf8;
 }
 
-std::wstring fromAnsi(std::string_view ansi) {
-    if (ansi.empty()) return {};
-    const int length = static_cast<int>(ansi.size());
-    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, text.data(), n);
-    return text;
-}
+std::wstring fromAnsi(std::string_view ansi) { return wideFrom(CP_ACP, ansi); }
 
 std::optional<std::string> toAnsi(std::wstring_view text) {
     if (text.empty()) return std::string();

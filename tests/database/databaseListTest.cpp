@@ -15,6 +15,7 @@
 #include "serials/writeSerial.h"
 #include "tests/database/testDatabase.h"
 #include "tests/serials/testFiles.h"
+#include "tests/serials/toolRun.h"
 #include "tests/serials/xlsBuilder.h"
 
 namespace {
@@ -310,20 +311,8 @@ TEST(DataSourceFile, ReadAsTheAdministratorWritesIt) {
 
 namespace {
 
-struct ToolRun {
-    int code;
-    std::string out, err;
-};
-
-ToolRun serialbook(const std::string& args, const testfiles::TempFolder& folder) {
-    const std::string errFile = folder.file("stderr.txt");
-    FILE* pipe = popen((std::string(SERIALBOOK_PATH) + " " + args + " 2>" + errFile).c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WEXITSTATUS(status), out, testfiles::readFile(errFile)};
-}
+using testfiles::serialbook;
+using testfiles::ToolRun;
 
 TEST_F(DatabaseList, SerialbookTakesADataSourceWhereverItTakesAWorkbook) {
     const std::string book = folder.file("list.xls");

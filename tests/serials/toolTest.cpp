@@ -1,31 +1,34 @@
 // serialbook as a user runs it: arguments in, UTF-8 text and exit codes out.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "serials/serialBook.h"
 #include "tests/serials/testFiles.h"
+#include "tests/serials/toolRun.h"
 #include "tests/serials/xlsBuilder.h"
 
 namespace {
 
-struct ToolRun {
+using testfiles::serialbook;
+using testfiles::ToolRun;
+
+// One run of the tool and all it must answer.
+struct ToolCase {
+    std::string args;
     int code;
     std::string out, err;
 };
 
-ToolRun serialbook(const std::string& args, const testfiles::TempFolder& folder) {
-    const std::string errFile = folder.file("stderr.txt");
-    const std::string command = std::string(SERIALBOOK_PATH) + " " + args + " 2>" + errFile;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (const std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    ToolRun r{WEXITSTATUS(status), out, testfiles::readFile(errFile)};
-    std::filesystem::remove(testfiles::toPath(errFile));
-    return r;
+void expectRuns(const std::vector<ToolCase>& cases, const testfiles::TempFolder& folder) {
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = serialbook(c.args, folder);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST(Tool, CommandsOutputsAndExitCodes) {
@@ -43,37 +46,27 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
         "工作簿 "
         "数据源 | take 数据源\n"
         "（列表：Excel 97-2003 工作簿 .xls，或 ODBC 文件数据源 .dsn）\n";
-    struct Case {
-        std::string args;
-        int code;
-        std::string out, err;
-    };
-    const Case cases[] = {
-        {"next " + q, 0, "Q\"2\n", ""},
-        {"flag " + q + " 1001", 0, "1\n", ""},
-        {"flag " + q + " 空", 0, "\n", ""},
-        {"flag " + q + " 'Q\"2'", 0, "0\n", ""},
-        {"flag " + q + " 999", 1, "", ""},
-        {"stats " + q, 0, "rows: 4\nfree: 1\nburned: 1\nempty: 2\nnot serials: 0\n", ""},
-        {"mark " + q + " 999", 1, "", ""},
-        {"mark " + q + " 'Q\"2'", 0, "2\n", ""},
-        {"next " + q, 1, "", ""},
-        {"stats " + q, 0, "rows: 4\nfree: 0\nburned: 3\nempty: 1\nnot serials: 0\n", ""},
-        {"next " + folder.file("无.xls"), 2, "", "工作簿“" + folder.file("无.xls") + "”不存在\n"},
-        {"next " + folder.file("notes.xls"), 2, "",
-         "工作簿“" + folder.file("notes.xls") + "”不是 Excel 97-2003 工作簿（.xls）文件\n"},
-        {"", 2, "", usage},
-        {"next", 2, "", usage},
-        {"flag " + q, 2, "", usage},
-        {"burn " + q + " 1", 2, "", usage},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const ToolRun r = serialbook(c.args, folder);
-        EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
+    expectRuns(
+        {
+            {"next " + q, 0, "Q\"2\n", ""},
+            {"flag " + q + " 1001", 0, "1\n", ""},
+            {"flag " + q + " 空", 0, "\n", ""},
+            {"flag " + q + " 'Q\"2'", 0, "0\n", ""},
+            {"flag " + q + " 999", 1, "", ""},
+            {"stats " + q, 0, "rows: 4\nfree: 1\nburned: 1\nempty: 2\nnot serials: 0\n", ""},
+            {"mark " + q + " 999", 1, "", ""},
+            {"mark " + q + " 'Q\"2'", 0, "2\n", ""},
+            {"next " + q, 1, "", ""},
+            {"stats " + q, 0, "rows: 4\nfree: 0\nburned: 3\nempty: 1\nnot serials: 0\n", ""},
+            {"next " + folder.file("无.xls"), 2, "", "工作簿“" + folder.file("无.xls") + "”不存在\n"},
+            {"next " + folder.file("notes.xls"), 2, "",
+             "工作簿“" + folder.file("notes.xls") + "”不是 Excel 97-2003 工作簿（.xls）文件\n"},
+            {"", 2, "", usage},
+            {"next", 2, "", usage},
+            {"flag " + q, 2, "", usage},
+            {"burn " + q + " 1", 2, "", usage},
+        },
+        folder);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"notes.xls", "表 1.xls"}));
 }
 
@@ -93,34 +86,24 @@ TEST(Tool, StatusJudgesEveryRowAndTextsThatAreNoSerialsAreRefused) {
     wb.sst.push_back({std::string("N\0L", 3)});
     testfiles::writeFile(book, xlsb::xls(wb));
     const std::string refused = "输入的内容不是有效的序列号：序列号不能为空，不能含有空字符或无法转换的字符\n";
-    struct Case {
-        std::string args;
-        int code;
-        std::string out, err;
-    };
-    const Case cases[] = {
-        {"next " + book, 0, "H\n", ""},
-        {"status " + book + " S", 0, "burned\n", ""},
-        {"flag " + book + " S", 0, "0\n", ""},
-        {"status " + book + " H", 0, "free\n", ""},
-        {"flag " + book + " H", 0, "1.0000000000000002\n", ""},
-        {"status " + book + " 1234567890123457", 0, "free\n", ""},
-        {"status " + book + " 1234567890123460", 1, "absent\n", ""},
-        {"status " + book + " X", 1, "absent\n", ""},
-        {"stats " + book, 0, "rows: 5\nfree: 3\nburned: 2\nempty: 0\nnot serials: 1\n", ""},
-        {"status " + book + " " + bytes("\\355\\240\\200"), 2, "", refused},
-        {"flag " + book + " " + bytes("\\377"), 2, "", refused},
-        {"mark " + book + " ''", 2, "", refused},
-        {"mark " + book + " 1234567890123457", 0, "1\n", ""},
-        {"next " + book, 0, "H\n", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const ToolRun r = serialbook(c.args, folder);
-        EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
+    expectRuns(
+        {
+            {"next " + book, 0, "H\n", ""},
+            {"status " + book + " S", 0, "burned\n", ""},
+            {"flag " + book + " S", 0, "0\n", ""},
+            {"status " + book + " H", 0, "free\n", ""},
+            {"flag " + book + " H", 0, "1.0000000000000002\n", ""},
+            {"status " + book + " 1234567890123457", 0, "free\n", ""},
+            {"status " + book + " 1234567890123460", 1, "absent\n", ""},
+            {"status " + book + " X", 1, "absent\n", ""},
+            {"stats " + book, 0, "rows: 5\nfree: 3\nburned: 2\nempty: 0\nnot serials: 1\n", ""},
+            {"status " + book + " " + bytes("\\355\\240\\200"), 2, "", refused},
+            {"flag " + book + " " + bytes("\\377"), 2, "", refused},
+            {"mark " + book + " ''", 2, "", refused},
+            {"mark " + book + " 1234567890123457", 0, "1\n", ""},
+            {"next " + book, 0, "H\n", ""},
+        },
+        folder);
 }
 
 TEST(Tool, MarkRespectsAHeldLock) {
