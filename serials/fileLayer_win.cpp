@@ -201,8 +201,10 @@ Replacement::~Replacement() {
 
 FileContent Replacement::read() const { return faultHook().readBack(readShared(temp_)); }
 
-// A virus scanner or an indexer may hold the workbook for a moment: a sharing violation is tried
-// again for a short while, in small steps, before the mark fails.
+// A virus scanner, an indexer or another console reading the list may hold the workbook for a
+// moment. Windows then refuses the replace, with a sharing violation or, when the workbook is
+// merely open, with "access denied". Either is tried again for a short while, in small steps,
+// before the mark fails.
 void Replacement::replace() {
     constexpr DWORD kStep = 50, kPatience = 2000;  // milliseconds
     for (DWORD waited = 0;; waited += kStep) {
@@ -214,7 +216,8 @@ void Replacement::replace() {
             error = GetLastError();
         }
         if (error == 0) break;
-        const bool brief = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        const bool brief =
+            error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
         if (!brief || waited >= kPatience) {
             throw WorkbookError(stepFailure(path_, Step::Replace, static_cast<long>(error)));
         }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "common/handles.h"
 #include "serials/fileLayer.h"
@@ -152,6 +153,26 @@ TEST(WindowsFiles, ABriefSharingViolationAtTheReplaceIsWaitedOut) {
     faults::sharingViolationsAtReplace(0);
     EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"扫描.xls"});
+}
+
+// Windows refuses to replace a file any process has open, with "access denied": another
+// console reading the list for its next serial holds the workbook for a moment. The mark waits
+// for it to let go.
+TEST(WindowsFiles, AReaderHoldingTheWorkbookAtTheReplaceIsWaitedOut) {
+    const testfiles::TempFolder folder;
+    const std::string path = folder.file("读者.xls");
+    testfiles::writeFile(path, oneSerialWorkbook());
+    unique_file reader(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    std::jthread letGo([&] {
+        Sleep(300);
+        reader.reset();
+    });
+    EXPECT_EQ(failureOf([&] { serials::markSerialBurned(path, "W-1"); }), "(no error)");
+    letGo.join();
+    EXPECT_EQ(serials::SerialSheet::read(path).flagOf("W-1"), "1");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"读者.xls"});
 }
 
 // Temporary files of processes that are gone go with the next mark; a running one's stay.
