@@ -115,14 +115,14 @@ public:
         });
         if (text) text->finish();
     }
-    // Skips `count` characters as chars() does, hashing them into `hash` (hashUnit); false when
-    // one is a NUL or an unpaired surrogate.
-    bool charsTravel(std::size_t count, bool compressed, std::uint32_t& hash) {
+    // Skips `count` characters as chars() does; false when one is a NUL or an unpaired surrogate.
+    bool charsTravel(std::size_t count, bool compressed) {
         if (compressed && at_ + count <= part_.body.size()) {
             const char* chars = part_.body.data() + at_;
-            for (std::size_t k = 0; k < count; ++k) hash = hashUnit(hash, static_cast<unsigned char>(chars[k]));
             at_ += count;
-            return std::memchr(chars, 0, count) == nullptr;
+            bool nul = false;  // most strings are short: a loop, not a call
+            for (std::size_t k = 0; k < count; ++k) nul |= chars[k] == 0;
+            return !nul;
         }
         bool travel = true;
         char16_t high = 0;  // a high surrogate waiting for its pair
@@ -130,14 +130,10 @@ public:
             const bool low = c >= 0xDC00 && c < 0xE000;
             if (c == 0 || (high != 0) != low) travel = false;
             high = c >= 0xD800 && c < 0xDC00 ? c : 0;
-            hash = hashUnit(hash, c);
             return true;
         });
         return travel && high == 0;
     }
-    // A text's hash, one UTF-16 unit at a time from kHashStart (FNV-1a).
-    static constexpr std::uint32_t kHashStart = 2166136261u;
-    static std::uint32_t hashUnit(std::uint32_t hash, char16_t unit) { return (hash ^ unit) * 16777619u; }
     // Whether the next characters, as many as `text` holds, are `text`; read up to the first
     // that is not.
     bool charsAre(std::u16string_view text, bool compressed) {

@@ -64,7 +64,11 @@ struct BurnedSerials {
             std::binary_search(numbers.begin(), numbers.end(), n == 0 ? 0.0 : n)) {
             return true;
         }
-        return !shared.empty() && sst.anyReads(shared, text);  // the same text stored twice
+        if (shared.empty()) return false;
+        for (std::uint32_t i : sst.find(text)) {  // the same text stored twice
+            if (shared[i]) return true;
+        }
+        return false;
     }
 };
 

@@ -32,16 +32,15 @@ SheetEntry boundSheet(const Record& r) {
 namespace {
 
 // Reads one string of the table: its text appended to `text`, or skipped when that is null; when
-// `travels` is given, whether it could be a serial (no NUL, no unpaired surrogate), and its
-// text's hash in `hash`.
+// `travels` is given, whether it could be a serial (no NUL, no unpaired surrogate).
 // Returns its number of characters.
-std::size_t readString(ContinuedReader& in, std::string* text, bool* travels = nullptr, std::uint32_t* hash = nullptr) {
+std::size_t readString(ContinuedReader& in, std::string* text, bool* travels = nullptr) {
     const std::uint16_t count = in.u16();
     const std::uint8_t options = in.u8();
     const std::uint16_t runs = options & 0x08 ? in.u16() : 0;
     const std::uint32_t phonetic = options & 0x04 ? in.u32() : 0;
     if (travels) {
-        *travels = in.charsTravel(count, !(options & 0x01), *hash);
+        *travels = in.charsTravel(count, !(options & 0x01));
     } else {
         in.chars(count, !(options & 0x01), text);
     }
@@ -50,13 +49,22 @@ std::size_t readString(ContinuedReader& in, std::string* text, bool* travels = n
     return count;
 }
 
-// Whether the string `in` is at reads `text`.
-bool stringIs(ContinuedReader in, std::u16string_view text) {
-    if (in.u16() != text.size()) return false;
+// Reads one string of the table, telling whether it reads `text`.
+bool readStringIs(ContinuedReader& in, std::u16string_view text) {
+    const std::uint16_t count = in.u16();
     const std::uint8_t options = in.u8();
-    if (options & 0x08) in.skip(2);
-    if (options & 0x04) in.skip(4);
-    return in.charsAre(text, !(options & 0x01));
+    const std::uint16_t runs = options & 0x08 ? in.u16() : 0;
+    const std::uint32_t phonetic = options & 0x04 ? in.u32() : 0;
+    const bool compressed = !(options & 0x01);
+    bool is = false;
+    if (count == text.size()) {
+        ContinuedReader chars = in;
+        is = chars.charsAre(text, compressed);
+    }
+    in.chars(count, compressed, nullptr);
+    in.skip(4 * std::size_t{runs});
+    in.skip(phonetic);
+    return is;
 }
 
 // UTF-8 as UTF-16; nullopt when it is no UTF-8 (no text of a workbook reads so).
@@ -89,16 +97,13 @@ SharedStrings::SharedStrings(std::string_view stream, const Record& sst) : strea
     ContinuedReader in(stream, sst);
     in.skip(4);  // total number of references
     const std::uint32_t unique = in.u32();
-    hashes_.reserve(std::min<std::size_t>(unique, stream.size() / 3));  // a string takes 3 bytes at least
     for (; size_ < unique && !in.atEnd(); ++size_) {
         if (size_ % kEvery == 0) {
             places_.push_back({static_cast<std::uint32_t>(in.part().offset), static_cast<std::uint32_t>(in.at())});
         }
         const Place start{static_cast<std::uint32_t>(in.part().offset), static_cast<std::uint32_t>(in.at())};
         bool travels = true;
-        std::uint32_t hash = ContinuedReader::kHashStart;
-        const std::size_t count = readString(in, nullptr, &travels, &hash);
-        hashes_.push_back(hash);
+        const std::size_t count = readString(in, nullptr, &travels);
         if (count == 0) empties_.push_back(static_cast<std::uint32_t>(size_));
         if (count > 0 && !travels) notSerials_.push_back(static_cast<std::uint32_t>(size_));
         if (count == 1) {  // read again, this time made
@@ -157,25 +162,13 @@ std::vector<std::string> SharedStrings::texts(const std::vector<std::uint32_t>& 
     return out;
 }
 
-bool SharedStrings::anyReads(const std::vector<bool>& which, std::string_view text) const {
-    const auto wanted = utf16(text);
-    if (!wanted) return false;
-    std::uint32_t hash = ContinuedReader::kHashStart;
-    for (char16_t unit : *wanted) hash = ContinuedReader::hashUnit(hash, unit);
-    for (std::size_t i = 0; i < which.size() && i < hashes_.size(); ++i) {
-        if (which[i] && hashes_[i] == hash && this->text(i) == text) return true;
-    }
-    return false;
-}
-
 std::vector<std::uint32_t> SharedStrings::find(std::string_view text) const {
     std::vector<std::uint32_t> found;
     const auto wanted = utf16(text);
     if (size_ == 0 || !wanted) return found;
     ContinuedReader in(stream_, recordAt(stream_, places_[0].record), places_[0].at);
     for (std::uint32_t i = 0; i < size_; ++i) {
-        if (stringIs(in, *wanted)) found.push_back(i);
-        readString(in, nullptr);
+        if (readStringIs(in, *wanted)) found.push_back(i);
     }
     return found;
 }

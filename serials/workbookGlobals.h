@@ -35,9 +35,6 @@ public:
     std::optional<std::uint32_t> one() const;  // the first string "1", if any
     // The texts of the strings `sortedIndices` (ascending, repeats allowed), in one walk of the table.
     std::vector<std::string> texts(const std::vector<std::uint32_t>& sortedIndices) const;
-    // Whether any of the strings marked in `which` (by index) reads `text`: their hashes, kept
-    // from the reading of the table, spare making all but the likely ones.
-    bool anyReads(const std::vector<bool>& which, std::string_view text) const;
     // The indices of the strings that read `text`.
     std::vector<std::uint32_t> find(std::string_view text) const;
     // The table's records as they stand in the stream: the SST record and its CONTINUE records.
@@ -54,7 +51,6 @@ private:
     std::string_view stream_, records_;
     std::vector<Place> places_;  // of strings 0, kEvery, 2 kEvery, ...
     std::vector<std::uint32_t> empties_, ones_, notSerials_;
-    std::vector<std::uint32_t> hashes_;  // of every string's text
     std::size_t size_ = 0;
 };
 

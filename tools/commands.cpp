@@ -1,5 +1,7 @@
 #include "tools/commands.h"
 
+#include <utility>
+
 #include "serials/dsnFile.h"
 #include "serials/errorTexts.h"
 #include "serials/odbcList.h"
@@ -16,103 +18,108 @@ constexpr const char* kUsage =
 
 bool inDatabase(const std::string& list) { return serials::isDataSourceFile(list); }
 
-int next(const std::vector<std::string>& a, std::ostream& out) {
+int next(const std::vector<std::string>& a, std::string& out) {
     const auto serial =
         inDatabase(a[1]) ? serials::DatabaseList(a[1]).nextFree() : serials::SerialSheet::read(a[1]).firstFree();
     if (!serial) return 1;
-    out << *serial << '\n';
+    out += *serial + '\n';
     return 0;
 }
 
-int flag(const std::vector<std::string>& a, std::ostream& out) {
+int flag(const std::vector<std::string>& a, std::string& out) {
     const auto flag =
         inDatabase(a[1]) ? serials::DatabaseList(a[1]).flagOf(a[2]) : serials::SerialSheet::read(a[1]).flagOf(a[2]);
     if (!flag) return 1;
-    out << *flag << '\n';
+    out += *flag + '\n';
     return 0;
 }
 
-int status(const std::vector<std::string>& a, std::ostream& out) {
+int status(const std::vector<std::string>& a, std::string& out) {
     static constexpr const char* names[] = {"absent", "free", "burned"};
     // On a database the judgement is the claim's: taken and let go again, nothing changed.
     const serials::SerialStatus s = inDatabase(a[1]) ? serials::DatabaseList(a[1]).claim(a[2])->status()
                                                      : serials::SerialSheet::read(a[1]).statusOf(a[2]);
-    out << names[static_cast<int>(s)] << '\n';
+    (out += names[static_cast<int>(s)]) += '\n';
     return s == serials::SerialStatus::Absent ? 1 : 0;
 }
 
 // In a database a mark is a station's claim: a serial burned already, or held by another
 // station, is not marked again.
-int mark(const std::vector<std::string>& a, std::ostream& out) {
+int mark(const std::vector<std::string>& a, std::string& out) {
     if (inDatabase(a[1])) {
         const std::size_t rows = serials::DatabaseList(a[1]).markFree(a[2]);
         if (rows == 0) return 1;
-        out << rows << '\n';
+        out += std::to_string(rows) + '\n';
         return 0;
     }
     const serials::WorkbookLock lock(a[1]);
     const std::size_t rows = serials::markSerialBurned(a[1], a[2]);
     if (rows == 0) return 1;
-    out << rows << '\n';
+    out += std::to_string(rows) + '\n';
     return 0;
 }
 
-int stats(const std::vector<std::string>& a, std::ostream& out) {
+int stats(const std::vector<std::string>& a, std::string& out) {
     const serials::SheetStats s =
         inDatabase(a[1]) ? serials::DatabaseList(a[1]).stats() : serials::SerialSheet::read(a[1]).stats();
-    out << "rows: " << s.rows << "\nfree: " << s.free << "\nburned: " << s.burned << "\nempty: " << s.empty
-        << "\nnot serials: " << s.notSerials << '\n';
+    for (const auto& [name, count] : {std::pair{"rows", s.rows},
+                                      {"free", s.free},
+                                      {"burned", s.burned},
+                                      {"empty", s.empty},
+                                      {"not serials", s.notSerials}}) {
+        out += std::string(name) + ": " + std::to_string(count) + '\n';
+    }
     return 0;
 }
 
 // A database station's whole step: the first free serial taken and marked in one transaction.
-int take(const std::vector<std::string>& a, std::ostream& out) {
+int take(const std::vector<std::string>& a, std::string& out) {
     serials::DatabaseList list(a[1]);
     std::string serial;
     const auto claim = list.claimFirstFree(serial);
     if (!claim) return 1;
     if (claim->status() != serials::SerialStatus::Free) return 1;
     claim->commit();
-    out << serial << '\n';
+    out += serial + '\n';
     return 0;
 }
 
 // A workbook's rows into an empty table, or one holding none of its serials.
-int import(const std::vector<std::string>& a, std::ostream& out) {
+int import(const std::vector<std::string>& a, std::string& out) {
     std::vector<serials::SerialRow> rows = serials::SerialSheet::read(a[1]).rows();
     std::erase_if(rows, [](const serials::SerialRow& r) { return !serials::isSerialText(r.serial); });
-    out << serials::DatabaseList(a[2]).importRows(rows) << '\n';
+    out += std::to_string(serials::DatabaseList(a[2]).importRows(rows)) + '\n';
     return 0;
 }
 
 struct Command {
     const char* name;
     std::size_t argCount;  // with the command's name; the third, if any, is a serial
-    int (*run)(const std::vector<std::string>&, std::ostream&);
+    int (*run)(const std::vector<std::string>&, std::string&);
 };
 constexpr Command kCommands[] = {{"next", 2, next},   {"flag", 3, flag},     {"status", 3, status}, {"mark", 3, mark},
                                  {"stats", 2, stats}, {"import", 3, import}, {"take", 2, take}};
 
 }  // namespace
 
-int runSerialbook(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runSerialbook(const std::vector<std::string>& args, std::string& out, std::string& err) {
     for (const Command& c : kCommands) {
         if (args.empty() || args[0] != c.name) continue;
         if (args.size() != c.argCount) break;
         if (args.size() == 3 && !serials::isSerialText(args[2])) {
-            err << serials::texts::notASerial << '\n';
+            err = std::string(serials::texts::notASerial) + '\n';
             return 2;
         }
         try {
             return c.run(args, out);
         } catch (const serials::SerialListError& e) {
-            err << e.what() << '\n';
+            err = std::string(e.what()) + '\n';
             return 2;
         } catch (const std::exception& e) {
-            err << "工作簿“" << args[1] << "”无法处理：" << e.what() << '\n';
+            err = "工作簿“" + args[1] + "”无法处理：" + e.what() + '\n';
             return 2;
         }
     }
-    err << kUsage;
+    err = kUsage;
     return 2;
 }

@@ -1,7 +1,5 @@
 // serialbook: the workbook engine from the command line, UTF-8 in and out.
 #include <cstdio>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,9 +40,9 @@ int main() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
 #endif
-    std::ostringstream out, err;
+    std::string out, err;
     const int code = runSerialbook(args, out, err);
-    std::fwrite(out.str().data(), 1, out.str().size(), stdout);
-    std::fwrite(err.str().data(), 1, err.str().size(), stderr);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(err.data(), 1, err.size(), stderr);
     return code;
 }
