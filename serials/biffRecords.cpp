@@ -83,6 +83,16 @@ std::uint16_t ContinuedReader::u16Slow() {
     return static_cast<std::uint16_t>(low | u8() << 8);
 }
 
+void ContinuedReader::charsSlow(std::size_t count, bool compressed, std::string* out) {
+    std::optional<Utf8Builder> text;
+    if (out) text.emplace(*out);
+    eachChar(count, compressed, [&](char16_t c) {
+        if (text) text->put(c);
+        return true;
+    });
+    if (text) text->finish();
+}
+
 void ContinuedReader::skipSlow(std::size_t n) {
     while (n > 0) {
         if (atEnd()) stringIncomplete();

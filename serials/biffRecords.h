@@ -107,22 +107,14 @@ public:
             at_ += count * (compressed ? 1 : 2);
             return;
         }
-        std::optional<Utf8Builder> text;
-        if (out) text.emplace(*out);
-        eachChar(count, compressed, [&](char16_t c) {
-            if (text) text->put(c);
-            return true;
-        });
-        if (text) text->finish();
+        charsSlow(count, compressed, out);
     }
     // Skips `count` characters as chars() does; false when one is a NUL or an unpaired surrogate.
     bool charsTravel(std::size_t count, bool compressed) {
         if (compressed && at_ + count <= part_.body.size()) {
             const char* chars = part_.body.data() + at_;
             at_ += count;
-            bool nul = false;  // most strings are short: a loop, not a call
-            for (std::size_t k = 0; k < count; ++k) nul |= chars[k] == 0;
-            return !nul;
+            return std::memchr(chars, 0, count) == nullptr;
         }
         bool travel = true;
         char16_t high = 0;  // a high surrogate waiting for its pair
@@ -134,9 +126,21 @@ public:
         });
         return travel && high == 0;
     }
-    // Whether the next characters, as many as `text` holds, are `text`; read up to the first
-    // that is not.
+    // Whether the next characters, as many as `text` holds, are `text`. Where the reader is
+    // afterwards is not told.
     bool charsAre(std::u16string_view text, bool compressed) {
+        const std::size_t width = compressed ? 1 : 2;
+        if (text.size() <= (part_.body.size() - at_) / width) {  // mostly: compared in place
+            const char* chars = part_.body.data() + at_;
+            at_ += text.size() * width;
+            // From the end: serials of one list mostly differ in their last characters.
+            for (std::size_t k = text.size(); k-- > 0;) {
+                const char16_t c = compressed ? static_cast<unsigned char>(chars[k])
+                                              : le16(std::string_view(chars, 2 * text.size()), 2 * k);
+                if (c != text[k]) return false;
+            }
+            return true;
+        }
         std::size_t k = 0;
         return eachChar(text.size(), compressed, [&](char16_t c) { return c == text[k++]; });
     }
@@ -174,6 +178,7 @@ private:
     std::uint8_t u8Slow();
     std::uint16_t u16Slow();
     void skipSlow(std::size_t n);
+    void charsSlow(std::size_t count, bool compressed, std::string* out);
 
     std::string_view stream_;
     Record part_;
