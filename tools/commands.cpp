@@ -39,7 +39,7 @@ int status(const std::vector<std::string>& a, std::string& out) {
     // On a database the judgement is the claim's: taken and let go again, nothing changed.
     const serials::SerialStatus s = inDatabase(a[1]) ? serials::DatabaseList(a[1]).claim(a[2])->status()
                                                      : serials::SerialSheet::read(a[1]).statusOf(a[2]);
-    (out += names[static_cast<int>(s)]) += '\n';
+    out += std::string(names[static_cast<int>(s)]) + '\n';
     return s == serials::SerialStatus::Absent ? 1 : 0;
 }
 
