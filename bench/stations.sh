@@ -24,18 +24,9 @@ CREATE INDEX ON sheet1 ("序列号");
 CREATE INDEX ON sheet1 (id) WHERE "标志" <> 1;
 VACUUM ANALYZE sheet1;
 SQL
-cat >"$work/line.dsn" <<DSN
-[ODBC]
-DRIVER=PostgreSQL Unicode
-SERVER=127.0.0.1
-PORT=$BRASKLET_PG_PORT
-DATABASE=brasklet
-UID=brasklet
-PWD=$BRASKLET_PG_PASSWORD
-DSN
 
 echo "== $stations stations on one table, ${seconds}s"
-db=$("$root/build/host/bench/stations" "$work/line.dsn" $stations "$seconds" "$work/db")
+db=$("$root/build/host/bench/stations" "$cluster/line.dsn" $stations "$seconds" "$work/db")
 echo "$db"
 
 echo "== pgbench: a single-row update transaction, $stations clients, ${seconds}s"

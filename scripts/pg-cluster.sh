@@ -2,7 +2,8 @@
 # A throwaway PostgreSQL cluster on 127.0.0.1, for the tests and for trying the database by hand.
 #   pg-cluster.sh start DIR   initdb into DIR (made afresh), start on a free port, create the
 #                             role and database "brasklet"; prints the settings as shell exports
-#                             and keeps them in DIR/env
+#                             and keeps them in DIR/env, and a data source file for its table
+#                             sheet1 in DIR/line.dsn
 #   pg-cluster.sh stop DIR    stop it (the folder stays until removed)
 #   pg-cluster.sh resume DIR  start a stopped one again, as it was
 # PostgreSQL refuses to run as root, so as root its programs run as the postgres user.
@@ -41,6 +42,15 @@ export BRASKLET_PG_SOCKET=$dir
 export BRASKLET_PG_DIR=$dir
 ENV
   chmod 644 "$dir/env"
+  cat >"$dir/line.dsn" <<DSN
+[ODBC]
+DRIVER=PostgreSQL Unicode
+SERVER=127.0.0.1
+PORT=$port
+DATABASE=brasklet
+UID=brasklet
+PWD=$password
+DSN
   cat "$dir/env"
   ;;
 resume)

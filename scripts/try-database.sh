@@ -14,15 +14,6 @@ INSERT INTO sheet1 ("序列号", "标志") SELECT 'SN' || lpad(i::text, 4, '0'),
 CREATE INDEX ON sheet1 ("序列号");
 CREATE INDEX ON sheet1 (id) WHERE "标志" <> 1;
 SQL
-cat >"$folder/line.dsn" <<DSN
-[ODBC]
-DRIVER=PostgreSQL Unicode
-SERVER=127.0.0.1
-PORT=$BRASKLET_PG_PORT
-DATABASE=brasklet
-UID=brasklet
-PWD=$BRASKLET_PG_PASSWORD
-DSN
 echo "Pick this file in the console's file dialog:"
 echo "  Z:${folder//\//\\}\\line.dsn"
 echo 'Look at the table:  . build/pg-try/env; PGPASSWORD=$BRASKLET_PG_PASSWORD psql -h 127.0.0.1 -p $BRASKLET_PG_PORT -U brasklet brasklet'

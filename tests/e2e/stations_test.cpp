@@ -6,13 +6,15 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <thread>
 
-#include "view/controlIds.h"
 #include "common/textConversion.h"
 #include "tests/database/testDatabase.h"
 #include "tests/e2e/consoleDriver.h"
+#include "tests/e2e/productionLine.h"
+#include "view/controlIds.h"
 
 namespace fs = std::filesystem;
 
@@ -55,25 +57,6 @@ ProcessRun runProgram(const std::wstring& commandLine) {
     return run;
 }
 
-std::string utf8(const std::wstring& text) { return narrow(text); }
-
-std::vector<std::string> serialWrites(const fs::path& phoneFolder) {
-    std::vector<std::string> writes;
-    std::ifstream log(phoneFolder / "usbdll-sim.log");
-    for (std::string line; std::getline(log, line);) {
-        if (line.find("\tSetSerialNo\t") == std::string::npos) continue;
-        std::string serial = line.substr(line.rfind('\t') + 1);
-        writes.push_back(serial.substr(1, serial.size() - 2));  // as logged, in quotes
-    }
-    return writes;
-}
-
-struct Operator {
-    std::unique_ptr<ConsoleProcess> console;
-    std::vector<std::wstring> boxes;
-    bool done = false;
-};
-
 TEST(Stations, TwoConsolesAndSerialbooksOnOneTableNeverTakeASerialTwice) {
     const fs::path results = fs::path(environment(L"BRASKLET_RESULTS")).make_preferred();
     fs::remove_all(results);
@@ -90,23 +73,8 @@ TEST(Stations, TwoConsolesAndSerialbooksOnOneTableNeverTakeASerialTwice) {
     const fs::path dsn = results / "line.dsn";
     std::ofstream(dsn, std::ios::binary) << testdb::dsnText(table);
 
-    Operator operators[2];
-    std::vector<fs::path> phones;
-    for (int i = 0; i < 2; ++i) {
-        phones.push_back(results / ("phone" + std::to_string(i)));
-        fs::create_directories(phones.back());
-        SetEnvironmentVariableW(L"USBDLL_SIM_DIR", phones.back().c_str());
-        operators[i].console =
-            std::make_unique<ConsoleProcess>(folderOfThisProgram() + L"\\Brasklet.exe", results.wstring());
-    }
-    for (auto& op : operators) {
-        ConsoleProcess& c = *op.console;
-        ASSERT_TRUE(c.window());
-        ASSERT_TRUE(c.waitFor([&] { return c.text(Button1) == L"解除绑定"; }));
-        c.click(Button21);
-        ASSERT_TRUE(c.answerFileDialog(dsn.wstring()));
-        ASSERT_TRUE(c.waitFor([&] { return c.text(Edit2) == L"L01"; }));
-    }
+    ProductionLine line(results, 2);
+    ASSERT_TRUE(line.pick(dsn.wstring(), L"L01"));
 
     // Two serialbook stations take serials until there are none, at about an operator's pace
     // (a serialbook run is far quicker than a click and its box), so that the consoles race
@@ -130,24 +98,11 @@ TEST(Stations, TwoConsolesAndSerialbooksOnOneTableNeverTakeASerialTwice) {
             }
         });
 
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    while (!(operators[0].done && operators[1].done) && std::chrono::steady_clock::now() < until) {
-        for (auto& op : operators)
-            if (!op.done) op.console->click(Button7);
-        for (auto& op : operators) {
-            if (op.done) continue;
-            while (auto box = op.console->answerMessageBox(300)) {
-                op.boxes.push_back(box->text);
-                if (box->text == L"没有有效的序列号。") op.done = true;
-            }
-        }
-    }
+    const bool ranOut = line.runOut(std::chrono::seconds(180));
     for (auto& t : tools) t.join();
-    ASSERT_TRUE(operators[0].done && operators[1].done) << "the consoles did not run out of serials in time";
+    ASSERT_TRUE(ranOut) << "the consoles did not run out of serials in time";
 
-    std::map<std::string, int> times;
-    for (const auto& phone : phones)
-        for (const auto& serial : serialWrites(phone)) ++times[serial];
+    std::map<std::string, int> times = line.writes();
     std::size_t byTools = 0;
     for (const auto& mine : taken) {
         byTools += mine.size();
@@ -158,15 +113,8 @@ TEST(Stations, TwoConsolesAndSerialbooksOnOneTableNeverTakeASerialTwice) {
     EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table + " WHERE \"标志\" = 1"),
               std::vector<std::string>{std::to_string(kSerials)});
 
-    int successes = 0;
-    for (const auto& op : operators)
-        for (const auto& box : op.boxes) {
-            successes += box == L"设置成功。";
-            const bool known = box == L"设置成功。" || box == L"没有有效的序列号。" ||
-                               box == L"该序列号已烧录，系统自动为你获取一个新的序列号。" ||
-                               box.find(L"正被另一个控制台使用") != std::wstring::npos;
-            EXPECT_TRUE(known) << utf8(box);
-        }
+    line.expectOnlyKnownBoxes();
+    const int successes = line.successes();
     EXPECT_EQ(static_cast<std::size_t>(successes) + byTools, static_cast<std::size_t>(kSerials));
     std::cout << "consoles wrote " << successes << ", serialbook took " << byTools << ", serialbook retries "
               << toolFailures << "\n";

@@ -162,8 +162,9 @@ TEST(WindowsFiles, AReaderHoldingTheWorkbookAtTheReplaceIsWaitedOut) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("读者.xls");
     testfiles::writeFile(path, oneSerialWorkbook());
-    unique_file reader(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr));
+    unique_file reader(CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr));
     ASSERT_TRUE(reader);
     std::jthread letGo([&] {
         Sleep(300);
