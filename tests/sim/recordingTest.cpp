@@ -1,7 +1,7 @@
 // Recordings: StartRecordFile and StopRecordFile leave an MP3 file of silence as long as the
 // recording (whole 144-byte frames of 36 ms, then a 128-byte ID3v1 tag), under the name given
-// (relative to the current folder). Each recording is also
-// listed in recordings.txt (name TAB shortest TAB longest seconds it can have lasted) for check-recordings.sh, which
+// (relative to the current folder). Each recording is also listed in recordings.txt (name TAB
+// the shortest TAB the longest it can have lasted, in seconds) for check-recordings.sh, which
 // measures the files with soxi.
 #include <algorithm>
 #include <chrono>
