@@ -43,11 +43,12 @@ int databaseStation(const std::string& list, double seconds, const std::string& 
             continue;
         }
         if (!claim) break;
-        if (claim->status() != serials::SerialStatus::Free || !phone.write(serial)) {
+        if (claim->status() != serials::SerialStatus::Free) {
             ++missed;
             continue;
         }
-        claim->commit();
+        claim->mark();  // marked before it is written, as a station does
+        if (!phone.write(serial)) continue;
         written << serial << '\n';
     }
     std::ofstream(out + ".missed") << missed << '\n';

@@ -1,6 +1,8 @@
 #include "serials/dsnFile.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,8 +49,20 @@ bool namesADataSource(std::string_view key) {
     return k == "dsn" || k == "filedsn" || k == "savefile";
 }
 
+// Whether `value` is one braced value as ODBC quotes it: every inner closing brace doubled.
+bool bracedAlready(std::string_view value) {
+    if (value.size() < 2 || !value.starts_with('{') || !value.ends_with('}')) return false;
+    const std::string_view inner = value.substr(1, value.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '}') continue;
+        if (i + 1 == inner.size() || inner[i + 1] != '}') return false;
+        ++i;
+    }
+    return true;
+}
+
 std::string connectionValue(std::string_view value) {
-    if (value.starts_with('{') && value.ends_with('}')) return std::string(value);
+    if (bracedAlready(value)) return std::string(value);
     if (value.find_first_of(";{}= ") == std::string_view::npos) return std::string(value);
     std::string out = "{";
     for (const char c : value) {
@@ -56,6 +70,21 @@ std::string connectionValue(std::string_view value) {
         if (c == '}') out += '}';
     }
     return out + "}";
+}
+
+// A bound in seconds ("3", "0.5"), in milliseconds; nullopt when it is no such number.
+std::optional<int> milliseconds(std::string_view seconds) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
+    if (error != std::errc() || end != seconds.data() + seconds.size() || !(value >= 0.001 && value <= 3600))
+        return std::nullopt;
+    return static_cast<int>(value * 1000 + 0.5);
+}
+
+// A driver's name: what stands in the braces of DRIVER={…}, never a connection string.
+bool isDriverName(std::string_view driver) {
+    if (driver.starts_with('{') && driver.ends_with('}')) driver = driver.substr(1, driver.size() - 2);
+    return !driver.empty() && driver.find_first_of(";{}=") == std::string_view::npos;
 }
 
 }  // namespace
@@ -73,6 +102,8 @@ std::string DataSourceFile::connectionString() const {
         if (namesADataSource(key)) continue;
         out += key + "=" + connectionValue(value) + ";";
     }
+    if (out.size() > kMaxConnectionString)
+        throw SerialListError(texts::aboutDataSource(path, texts::connectionTooLong(kMaxConnectionString)));
     return out;
 }
 
@@ -80,7 +111,10 @@ std::vector<std::string> DataSourceFile::secrets() const {
     std::vector<std::string> out;
     for (const auto& [key, value] : odbc) {
         const std::string k = lower(key);
-        if ((k == "pwd" || k == "password") && !value.empty()) out.push_back(value);
+        if ((k != "pwd" && k != "password") || value.empty()) continue;
+        out.push_back(value);
+        // As the connection string carries it, which a driver may repeat.
+        if (const std::string braced = connectionValue(value); braced != value) out.push_back(braced);
     }
     return out;
 }
@@ -112,10 +146,22 @@ DataSourceFile parseDataSourceFile(std::string_view bytes, const std::string& pa
         const std::string key(trim(line.substr(0, eq)));
         const std::string value(trim(line.substr(eq + 1)));
         if (section == "odbc") file.odbc.emplace_back(key, value);
-        if (section == "brasklet" && lower(key) == "table" && !value.empty()) file.table = value;
+        if (section != "brasklet" || value.empty()) continue;
+        const std::string name = lower(key);
+        if (name == "table") file.table = value;
+        for (const auto& [boundKey, bound] : {std::pair{"locktimeout", &file.lockTimeoutMs},
+                                              std::pair{"statementtimeout", &file.statementTimeoutMs}}) {
+            if (name != boundKey) continue;
+            const auto ms = milliseconds(value);
+            if (!ms) throw SerialListError(texts::aboutDataSource(path, texts::badBound(key, value)));
+            *bound = *ms;
+        }
     }
     if (!sawOdbc) throw SerialListError(texts::aboutDataSource(path, texts::noOdbcSection));
     if (file.value("driver").empty()) throw SerialListError(texts::aboutDataSource(path, texts::noDriver));
+    // A whole connection string here would carry keys past the braces, and the password with them.
+    if (!isDriverName(file.value("driver")))
+        throw SerialListError(texts::aboutDataSource(path, texts::driverNotAName));
     return file;
 }
 

@@ -21,12 +21,30 @@ std::string aboutWorkbook(std::string_view file, std::string_view cause) {
 }
 
 std::string markFailed(std::string_view serial, std::string_view inner) {
-    return "序列号“" + std::string(serial) + "”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：" +
+    return "序列号“" + std::string(serial) + "”未能标记为已烧录：" + std::string(inner);
+}
+
+std::string undoFailed(std::string_view serial, std::string_view inner) {
+    return "序列号“" + std::string(serial) +
+           "”已标记为已烧录，但话机拒绝了写入，标记未能撤销：它不在任何话机中，如需再用，请手动把它的标志改回原值：" +
            std::string(inner);
 }
 
 std::string aboutDataSource(std::string_view file, std::string_view cause) {
     return "数据源文件“" + std::string(file) + "”" + std::string(cause);
+}
+
+std::string badBound(std::string_view key, std::string_view value) {
+    return "中的 " + std::string(key) + "=" + std::string(value) + " 不是有效的秒数";
+}
+
+std::string connectionTooLong(std::size_t limit) {
+    return "生成的连接字符串超过 " + std::to_string(limit) + " 个字符，请缩短其中的值";
+}
+
+std::string rowsMarked(std::size_t locked, std::size_t changed) {
+    return "所指的数据库表中该序列号有 " + std::to_string(locked) + " 行，标记却改动了 " + std::to_string(changed) +
+           " 行，已撤回";
 }
 
 std::string driverMissing(std::string_view driver) { return "所指的 ODBC 驱动程序“" + std::string(driver) + "”未安装"; }
@@ -52,11 +70,6 @@ std::string serialHeld(std::string_view serial) {
 }
 
 std::string databaseFailed(std::string_view cause) { return "所指的数据库出错：" + std::string(cause); }
-
-std::string databaseMarkFailed(std::string_view serial, std::string_view inner) {
-    return "序列号“" + std::string(serial) + "”已写入话机，但未能标记为已烧录，请在数据库中手动把它的标志改为 1：" +
-           std::string(inner);
-}
 
 std::string alreadyInTable(std::string_view table, std::string_view serials, std::size_t count) {
     return "所指的数据库表“" + std::string(table) + "”中已有工作簿中的 " + std::to_string(count) + " 个序列号（" +

@@ -39,6 +39,8 @@ inline constexpr const char* formulaGroupFlag =
 inline constexpr const char* verifyFailed = "修改后的内容未通过校验，原文件未作改动";
 inline constexpr const char* notASerial = "输入的内容不是有效的序列号：序列号不能为空，不能含有空字符或无法转换的字符";
 inline constexpr const char* keepsChanging = "在标记时不断被其他程序改写，请关闭其他程序后再试";
+inline constexpr const char* burnedMeanwhile = "在检查之后被其他程序改写，该序列号已被标记为已烧录";
+inline constexpr const char* changedSinceMark = "在标记之后已被其他程序改写，不能恢复为标记之前的内容";
 
 // 已损坏：detail
 std::string corrupt(std::string_view detail);
@@ -48,13 +50,30 @@ std::string noColumn(std::string_view column);
 std::string systemError(std::string_view what, long code);
 // 工作簿“file”cause
 std::string aboutWorkbook(std::string_view file, std::string_view cause);
-// The mark failure: names the serial, then the inner failure (which names the workbook and the cause).
+// The mark failure: names the serial, then the inner failure (which names the list and the cause).
 std::string markFailed(std::string_view serial, std::string_view inner);
+// A mark that could not be taken back after the phone refused the serial: it stays burned, in no
+// phone, and may be freed by hand. Names the serial, then the inner failure.
+std::string undoFailed(std::string_view serial, std::string_view inner);
 
 // A table in a database, reached through an ODBC data source file (.dsn). Each text names the
 // file, never what it holds: the connection string carries the password.
 inline constexpr const char* noOdbcSection = "中没有 [ODBC] 节，不是 ODBC 文件数据源";
 inline constexpr const char* noDriver = "中没有 DRIVER= 项，不知道用哪个 ODBC 驱动程序";
+inline constexpr const char* driverNotAName = "中的 DRIVER= 项不是 ODBC 驱动程序的名称（不能含有 ;、= 或花括号）";
+inline constexpr const char* flagNotNumber = "所指的数据库表中“标志”列的类型不能存放数字 1（须为整数或数值类型）";
+// 中的 key=value 不是有效的秒数
+std::string badBound(std::string_view key, std::string_view value);
+// 生成的连接字符串超过 limit 个字符
+std::string connectionTooLong(std::size_t limit);
+// The list is busy: a lock held elsewhere (maintenance on the table, say) or a statement past its bound.
+inline constexpr const char* listBusy =
+    "所指的数据库表正忙（可能正在维护，或被其他会话锁定），没有写入任何内容，请稍后再试";
+inline constexpr const char* rowsCannotBeToldApart =
+    "所指的数据库表没有主键或 id 列，而该序列号的各行在标记前的值不同，无法逐行恢复";
+inline constexpr const char* markNoLongerHeld = "所指的数据库表中该序列号的行在标记之后已被改动，未作恢复";
+// The mark changed another number of rows than the claim locked.
+std::string rowsMarked(std::size_t locked, std::size_t changed);
 // 数据源文件“file”cause
 std::string aboutDataSource(std::string_view file, std::string_view cause);
 // 所指的 ODBC 驱动程序“driver”未安装
@@ -66,8 +85,6 @@ std::string noTable(std::string_view table);
 std::string noTableColumn(std::string_view table, std::string_view column);
 std::string serialHeld(std::string_view serial);
 std::string databaseFailed(std::string_view cause);
-// The mark failure in a database: names the serial, then the inner failure.
-std::string databaseMarkFailed(std::string_view serial, std::string_view inner);
 // The import refused: serials of the workbook already in the table (the first few of them).
 std::string alreadyInTable(std::string_view table, std::string_view serials, std::size_t count);
 

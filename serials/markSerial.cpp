@@ -12,6 +12,8 @@ struct PreparedMark::State {
     fileLayer::FileContent old;                         // the workbook the mark was worked out on
     std::unique_ptr<MarkPlan> plan;                     // refers to `old`
     std::optional<fileLayer::Replacement> replacement;  // the marked workbook, written and verified
+    fileLayer::FileContent written;                     // what it reads back as
+    bool committed = false;                             // the marked workbook replaced the old one
 };
 
 namespace {
@@ -54,7 +56,8 @@ std::unique_ptr<PreparedMark::State> PreparedMark::workOut(const std::string& pa
     if (const auto& file = state->plan->file()) {
         fileLayer::checkWritable(path);
         state->replacement.emplace(path, *file);
-        state->plan->verify(state->replacement->read().bytes());
+        state->written = state->replacement->read();
+        state->plan->verify(state->written.bytes());
     }
     return state;
 }
@@ -79,10 +82,33 @@ void PreparedMark::commit() {
         for (int attempt = 0; !fileLayer::holds(path, state_->old); ++attempt) {
             if (attempt == 2) throw WorkbookError(texts::aboutWorkbook(path, texts::keepsChanging));
             state_ = workOut(path, serial);  // the old replacement goes
+            if (state_->plan->status() == SerialStatus::Burned)
+                throw WorkbookError(texts::aboutWorkbook(path, texts::burnedMeanwhile));
             if (!state_->replacement) return;
         }
         state_->replacement->replace();
+        state_->committed = true;
     });
+}
+
+void PreparedMark::undo() {
+    if (!state_->committed) return;
+    const std::string& path = state_->path;
+    try {
+        asWorkbookFailure(path, [&] {
+            // Putting the old bytes back over what another program saved since would lose that save.
+            if (!fileLayer::holds(path, state_->written))
+                throw WorkbookError(texts::aboutWorkbook(path, texts::changedSinceMark));
+            Pieces old;
+            old.refer(state_->old.bytes());
+            fileLayer::Replacement back(path, old);
+            if (back.read().bytes() != state_->old.bytes()) throw MarkVerifyFailed("the restored workbook differs");
+            back.replace();
+        });
+    } catch (const WorkbookError& e) {
+        throw WorkbookError(texts::undoFailed(state_->serial, e.what()));
+    }
+    state_->committed = false;
 }
 
 PreparedMark prepareMark(const std::string& path, std::string_view serial) {

@@ -1,5 +1,8 @@
 #include "serials/odbcCalls.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "serials/utf16.h"
 
 namespace serials {
@@ -23,16 +26,67 @@ OdbcFailure diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::vector<st
         if (!message.empty()) message += "; ";
         message += toUtf8(text);
     }
-    for (const std::string& secret : secrets)
-        for (auto at = message.find(secret); at != std::string::npos; at = message.find(secret, at))
-            message.replace(at, secret.size(), "***");
+    message = maskSecrets(std::move(message), secrets);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ' || message.back() == '.'))
         message.pop_back();
     if (message.empty()) message = "ODBC";
     return OdbcFailure(state, message);
 }
 
+// The character of UTF-8 `text` that starts at `at`, or ends just before it (`before`).
+char32_t characterAt(std::string_view text, std::size_t at, bool before) {
+    if (before) {
+        if (at == 0) return 0;
+        do --at;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    } else if (at >= text.size()) {
+        return 0;
+    }
+    const auto b = static_cast<unsigned char>(text[at]);
+    const int length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t c = length == 1 ? b : b & (0x3F >> (length - 1));
+    for (int i = 1; i < length && at + i < text.size(); ++i)
+        c = c << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return c;
+}
+
+// A letter or digit: what goes on a word. Quotes, brackets, punctuation and spaces of any script
+// end one.
+bool wordCharacter(char32_t c) {
+    if (c < 0x80) return std::isalnum(static_cast<int>(c)) || c == '_';
+    return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||  // Latin letters
+           (c >= 0x370 && c <= 0x52F) ||                            // Greek, Cyrillic
+           (c >= 0x3040 && c <= 0x30FF) ||                          // kana
+           (c >= 0x3400 && c <= 0x9FFF) ||                          // CJK ideographs
+           (c >= 0xAC00 && c <= 0xD7AF) ||                          // Hangul
+           (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A);
+}
+
 }  // namespace
+
+std::string maskSecrets(std::string message, const std::vector<std::string>& secrets) {
+    std::vector<std::string> longestFirst(secrets);
+    std::sort(longestFirst.begin(), longestFirst.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& secret : longestFirst) {
+        if (secret.empty()) continue;
+        const bool wordAtStart = wordCharacter(characterAt(secret, 0, false));
+        const bool wordAtEnd = wordCharacter(characterAt(secret, secret.size(), true));
+        for (std::size_t at = message.find(secret); at != std::string::npos; at = message.find(secret, at)) {
+            const std::size_t end = at + secret.size();
+            // A secret that begins or ends with a letter or digit stands alone only where the
+            // message does not go on with one there.
+            if ((wordAtStart && wordCharacter(characterAt(message, at, true))) ||
+                (wordAtEnd && wordCharacter(characterAt(message, end, false)))) {
+                ++at;
+                continue;
+            }
+            message.replace(at, secret.size(), "***");
+            at += 3;
+        }
+    }
+    return message;
+}
 
 OdbcHandle::OdbcHandle(SQLSMALLINT t, SQLHANDLE parent) : type(t) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle))) {
@@ -158,22 +212,23 @@ std::optional<std::string> OdbcStatement::text(int column) {
     return toUtf8(value);
 }
 
-std::vector<std::string> OdbcStatement::columnNames() {
+std::vector<OdbcColumn> OdbcStatement::columns() {
     SQLSMALLINT count = 0;
     connection_.check(SQLNumResultCols(stmt_.handle, &count), SQL_HANDLE_STMT, stmt_.handle);
-    std::vector<std::string> names;
+    std::vector<OdbcColumn> columns;
     for (SQLSMALLINT i = 1; i <= count; ++i) {
+        OdbcColumn column;
         std::u16string name(256, u'\0');
-        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        connection_.check(
-            SQLDescribeColW(stmt_.handle, static_cast<SQLUSMALLINT>(i), wide(name),
-                            static_cast<SQLSMALLINT>(name.size()), &length, &type, &size, &digits, &nullable),
-            SQL_HANDLE_STMT, stmt_.handle);
+        SQLSMALLINT length = 0, nullable = 0;
+        connection_.check(SQLDescribeColW(stmt_.handle, static_cast<SQLUSMALLINT>(i), wide(name),
+                                          static_cast<SQLSMALLINT>(name.size()), &length, &column.type, &column.size,
+                                          &column.digits, &nullable),
+                          SQL_HANDLE_STMT, stmt_.handle);
         name.resize(std::min<std::size_t>(length, name.size() - 1));
-        names.push_back(toUtf8(name));
+        column.name = toUtf8(name);
+        columns.push_back(std::move(column));
     }
-    return names;
+    return columns;
 }
 
 std::size_t OdbcStatement::rowsChanged() {

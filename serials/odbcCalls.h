@@ -57,6 +57,18 @@ private:
     bool connected_ = false;
 };
 
+// A column of a result, as the driver describes it.
+struct OdbcColumn {
+    std::string name;
+    SQLSMALLINT type = 0;  // SQL_INTEGER, SQL_NUMERIC, SQL_WVARCHAR, …
+    SQLULEN size = 0;      // for SQL_NUMERIC and SQL_DECIMAL: the precision
+    SQLSMALLINT digits = 0;  // for SQL_NUMERIC and SQL_DECIMAL: the scale
+};
+
+// Replaces each stand-alone occurrence of a secret in `message` with "***": where the secret
+// stands as a value, not where its text happens to lie inside a longer word.
+std::string maskSecrets(std::string message, const std::vector<std::string>& secrets);
+
 // A prepared statement whose parameters are texts.
 class OdbcStatement {
 public:
@@ -65,7 +77,7 @@ public:
     void execute(const std::vector<std::optional<std::string>>& parameters = {});
     bool fetch();
     std::optional<std::string> text(int column);  // nullopt: NULL
-    std::vector<std::string> columnNames();
+    std::vector<OdbcColumn> columns();
     std::size_t rowsChanged();
     void close();
 

@@ -3,9 +3,11 @@
 // present, 烧录时间 and 工位, filled when a serial is marked. Rows are taken in the table's key
 // order (its primary key, else a column named id, else the serial's order).
 //
-// A claim is one transaction: the serial's rows locked without waiting, judged, updated and
-// committed; ending the claim without commit rolls back. The first free serial leaves out rows
-// another station holds, so parallel stations are offered different serials.
+// A claim locks the serial's rows without waiting and judges them by value (the flag = 1 is
+// burned); its mark updates them and commits before the phone is written, and a refused write
+// puts back what the rows held. The first free serial leaves out rows another station holds, so
+// parallel stations are offered different serials. Every statement's waits are bounded (the
+// .dsn's LockTimeout= and StatementTimeout=): past them the list is busy, nothing changes.
 #pragma once
 
 #include <memory>
@@ -28,9 +30,8 @@ public:
     std::optional<std::string> nextFree() override;
     std::unique_ptr<SerialClaim> claim(std::string_view serial) override;
 
-    // Takes the first free serial and holds it, in one transaction: for stations that write
-    // whatever comes next without offering it first. nullptr when there is none; `serial` is
-    // the one held.
+    // Takes the first free serial and holds it: for stations that write whatever comes next
+    // without offering it first. nullptr when there is none; `serial` is the one held.
     std::unique_ptr<SerialClaim> claimFirstFree(std::string& serial);
 
     // The flag text of the serial's first row in key order; nullopt when no row holds it.

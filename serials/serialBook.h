@@ -75,7 +75,8 @@ private:
 
 // A mark worked out in full before anything is written: the workbook read, every row of the
 // serial found, the new bytes built and verified, and the file found writable now. commit()
-// then replaces the workbook in one step. Hold a WorkbookLock from prepare to commit.
+// then replaces the workbook in one step, and undo() puts the old one back. Hold a WorkbookLock
+// from prepare to the last of them.
 class PreparedMark {
 public:
     PreparedMark(PreparedMark&&) noexcept;
@@ -90,9 +91,15 @@ public:
     std::optional<std::string> firstFlag() const;
     // Replaces the workbook with the marked one; nothing when no flag had to change. Should the
     // workbook have changed on disk since it was prepared (another program saved it), the mark
-    // is worked out again on what is there now. Throws WorkbookError (the mark-failure text
-    // naming the serial, the workbook and the cause); the workbook on disk is then the old one.
+    // is worked out again on what is there now (and refused if the serial turned out burned).
+    // Throws WorkbookError (the mark-failure text naming the serial, the workbook and the
+    // cause); the workbook on disk is then the old one.
     void commit();
+    // Puts back, byte for byte, the workbook the committed mark replaced; nothing when commit()
+    // changed nothing. Refused when the workbook is no longer the one the mark wrote (another
+    // program saved it since). Throws WorkbookError (the undo-failure text naming the serial,
+    // the workbook and the cause); the workbook on disk is then the marked one.
+    void undo();
 
 private:
     struct State;

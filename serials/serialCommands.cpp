@@ -1,18 +1,19 @@
 // Picking the workbook, reading the phone's serial number, and writing serial numbers from the
 // workbook into phones.
 //
-// Writing must never put one serial into two phones, nor leave a written serial unmarked
-// without saying so. So: a serial the workbook marks as burned is never sent; the mark is worked
-// out in full before the phone is written, so whatever can be known to stop it stops the write
-// instead; one click sends a serial at most once; the check, the write and the mark run under
-// the workbook's lock, so two consoles on one workbook cannot both take the same serial; and
-// only where there is no workbook at all does a serial go to the phone unchecked.
+// Writing must never put one serial into two phones. So: a serial the list marks as burned is
+// never sent; a serial is marked burned before it is sent, so whatever stops the mark stops the
+// write, and no failure after the mark frees it for another phone; a refused write takes the mark
+// back; the check, the mark and the write run while the serial is held, so two consoles on one
+// list cannot both take it; and only where there is no list at all does a serial go to the phone
+// unchecked.
 #include "serials/serialCommands.h"
 
 #include <memory>
 #include <stdexcept>
 
 #include "common/textConversion.h"
+#include "common/waitCursor.h"
 #include "device/libraryText.h"
 #include "serials/writeSerial.h"
 #include "view/consoleTexts.h"
@@ -31,7 +32,11 @@ void SerialCommands::Button21Click() {
 }
 
 void SerialCommands::LoadNextSerial() {
-    const auto next = qrySel.nextFree();
+    std::optional<std::string> next;
+    {
+        const WaitCursor busy;
+        next = qrySel.nextFree();
+    }
     if (next) {
         form_.SetText(Edit2, widen(*next));
     } else {
@@ -76,7 +81,11 @@ void SerialCommands::Button7Click() {
     if (!text) return;
 
     LibraryWrite phone(phone_, *text);
-    const WriteResult result = writeSerial(qrySel, phone, narrow(typed));
+    WriteResult result;
+    {
+        const WaitCursor busy;  // the list may be a database server, the phone slow
+        result = writeSerial(qrySel, phone, narrow(typed));
+    }
     switch (result.outcome) {
     case WriteOutcome::NotASerial: form_.ShowMessage(console_texts::notASerial); return;
     case WriteOutcome::Burned:
@@ -85,12 +94,12 @@ void SerialCommands::Button7Click() {
         return;
     case WriteOutcome::ListUnusable: throw std::runtime_error(result.error);
     case WriteOutcome::PhoneRefused: form_.ShowMessage(console_texts::setFailed); return;
-    case WriteOutcome::WrittenUnchecked: form_.ShowMessage(console_texts::setSucceeded); return;
-    case WriteOutcome::WrittenUnmarked:
-        // The serial is in the phone: say so, then the general error report names the serial,
-        // the list and the cause, so the operator can mark it by hand.
-        form_.ShowMessage(console_texts::setSucceeded);
+    case WriteOutcome::RefusedMarked:
+        // Not in the phone, but burned in the list: the general error report names the serial,
+        // the list and the cause, so the operator can free it by hand.
+        form_.ShowMessage(console_texts::setFailed);
         throw std::runtime_error(result.error);
+    case WriteOutcome::WrittenUnchecked: form_.ShowMessage(console_texts::setSucceeded); return;
     case WriteOutcome::Written:
         form_.ShowMessage(console_texts::setSucceeded);
         LoadNextSerial();

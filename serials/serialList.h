@@ -30,15 +30,21 @@ enum class SerialStatus {
     Burned,  // at least one of its rows is burned
 };
 
-// One serial held for writing, from the claim until commit() or the end of the claim. While it
-// is held no other station can claim it. Ending a claim without commit() changes nothing.
+// One serial held for writing, from the claim to its end. While it is held no other station can
+// claim it. Ending a claim changes nothing that mark() did not change.
 class SerialClaim {
 public:
     virtual ~SerialClaim() = default;
     virtual SerialStatus status() const = 0;
-    // Marks every row of the serial burned, for good. Throws SerialListError naming the serial,
-    // the list and the cause; the list is then as it was.
-    virtual void commit() = 0;
+    // Marks every row of the serial burned, for good: once it returns, no station is offered the
+    // serial again, whatever happens to this process or the connection. Throws SerialListError
+    // naming the serial, the list and the cause; the list is then as it was.
+    virtual void mark() = 0;
+    // Takes back what mark() did, while the claim is still held: each row it marked goes back to
+    // exactly what it held before, where it still holds this mark. Nothing when mark() changed
+    // nothing. Throws SerialListError naming the serial, the list and the cause; the serial then
+    // stays burned.
+    virtual void undo() = 0;
 };
 
 class SerialList {

@@ -17,8 +17,13 @@ struct SqlDialect {
     const char* perRowSubquery;
     const char* now;           // the server's current date and time
     const char* lockTable;     // locks a table (%s) against writers until the end of the transaction
-    const char* busyState;     // SQLSTATE of a lock that NOWAIT did not get
+    const char* textOf;        // an expression (%s) as plain text: padded types without their padding
+    const char* busyState;     // SQLSTATE of a lock that NOWAIT or the lock wait's bound did not get
+    const char* timedOutState; // SQLSTATE of a statement that ran past its bound
     const char* noTableState;  // SQLSTATE of an unknown table
+    // Bounds the session's waits: run once per connection with two parameters, the longest wait
+    // for a lock and the longest run of a statement, in milliseconds.
+    const char* boundWaits;
     // KEY=value;… added to the connection string of a driver whose name holds serverName, each
     // unless the data source sets it itself: every failure here ends its transaction, so a
     // driver's own savepoint before each statement is a round trip for nothing; and no driver
@@ -34,5 +39,7 @@ const SqlDialect* dialectForDriver(std::string_view driverName);
 
 // name as a quoted identifier; a dotted name is schema and table.
 std::string quotedName(std::string_view name);
+// A dialect's pattern with `%s` filled in.
+std::string filled(std::string_view pattern, std::string_view value);
 
 }  // namespace serials

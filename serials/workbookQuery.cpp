@@ -2,14 +2,17 @@
 
 namespace {
 
-// A serial held in the workbook: the lock and the mark prepared under it.
+// A serial held in the workbook: the lock and the mark prepared under it. The lock is held from
+// the check through the phone's write to a taken-back mark, so the file the undo puts back is
+// the one the mark replaced.
 class WorkbookClaim : public serials::SerialClaim {
 public:
     WorkbookClaim(const std::string& path, std::string_view serial)
         : lock_(path), mark_(serials::prepareMark(path, serial)) {}
 
     serials::SerialStatus status() const override { return ReadSerialFlag(); }
-    void commit() override { MarkSerialBurned(); }
+    void mark() override { MarkSerialBurned(); }
+    void undo() override { mark_.undo(); }
 
 private:
     // The serial judged by all its rows, from the read that prepared the mark.

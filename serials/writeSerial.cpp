@@ -1,6 +1,5 @@
 #include "serials/writeSerial.h"
 
-#include <exception>
 #include <memory>
 
 #include "serials/serialText.h"
@@ -14,20 +13,21 @@ WriteResult writeSerial(SerialList& list, PhoneWrite& phone, std::string_view se
     std::unique_ptr<SerialClaim> claim;
     try {
         claim = list.claim(serial);
+        if (!claim) return {phone.write(serial) ? WriteOutcome::WrittenUnchecked : WriteOutcome::PhoneRefused, {}};
+        if (claim->status() == SerialStatus::Burned) return {WriteOutcome::Burned, {}};
+        claim->mark();
     } catch (const SerialListError& e) {
         return {WriteOutcome::ListUnusable, e.what()};
     }
-    if (!claim) return {phone.write(serial) ? WriteOutcome::WrittenUnchecked : WriteOutcome::PhoneRefused, {}};
-    if (claim->status() == SerialStatus::Burned) return {WriteOutcome::Burned, {}};
 
-    if (!phone.write(serial)) return {WriteOutcome::PhoneRefused, {}};
-    // From here the serial is in the phone: whatever stops the mark is reported, never lost.
+    // From here the serial is burned in the list: a failure costs it, never writes it twice.
+    if (phone.write(serial)) return {WriteOutcome::Written, {}};
     try {
-        claim->commit();
-    } catch (const std::exception& e) {
-        return {WriteOutcome::WrittenUnmarked, e.what()};
+        claim->undo();
+    } catch (const SerialListError& e) {
+        return {WriteOutcome::RefusedMarked, e.what()};
     }
-    return {WriteOutcome::Written, {}};
+    return {WriteOutcome::PhoneRefused, {}};
 }
 
 }  // namespace serials

@@ -1,10 +1,12 @@
-// Writing one serial into a phone from a serial list: hold the serial, check it, prepare its
-// mark, write it into the phone, mark it, and say what happened. The window turns the outcome into
-// its messages; nothing here shows anything.
+// Writing one serial into a phone from a serial list: hold the serial, check it, mark it burned,
+// write it into the phone, take the mark back if the phone refused, and say what happened. The
+// window turns the outcome into its messages; nothing here shows anything.
 //
-// The promise: a serial the list judges burned is never sent; a serial is sent at most once per
-// call; the mark is prepared before the phone is written, so a list that could not take it stops
-// the write; and a serial in the phone that could not be marked is always reported, with the cause.
+// The promise is at most once: the serial leaves the free list durably before it is sent, so no
+// failure after that point (a list gone, a server stopped, a console killed) can let another
+// station, or the next click, write it again. A failure between the mark and a refused write costs
+// a serial (marked, in no phone, reported), never a duplicate. Whatever stops the mark stops the
+// write: nothing is sent. Only where there is no list at all does a serial go out unchecked.
 #pragma once
 
 #include <string>
@@ -19,15 +21,16 @@ enum class WriteOutcome {
     NotASerial,        // the text cannot be a serial (isSerialText): nothing sent
     Burned,            // the list says it is burned: nothing sent
     ListUnusable,      // busy elsewhere, or the list cannot be read or marked: nothing sent; `error`
-    PhoneRefused,      // the phone refused it: nothing marked
-    Written,           // in the phone and marked burned
-    WrittenUnmarked,   // in the phone, but the mark failed: `error` names the serial and the cause
+    PhoneRefused,      // the phone refused it: the mark was taken back, the list is as it was
+    RefusedMarked,     // the phone refused it and the mark could not be taken back: the serial is
+                       // burned in the list and in no phone; `error` names the serial and the cause
+    Written,           // marked burned, then taken by the phone
     WrittenUnchecked,  // there is no list at all: in the phone, nothing checked or marked
 };
 
 struct WriteResult {
-    WriteOutcome outcome;
-    std::string error;  // ListUnusable, WrittenUnmarked: the list's failure text
+    WriteOutcome outcome = WriteOutcome::NotASerial;
+    std::string error;  // ListUnusable, RefusedMarked: the list's failure text
 };
 
 WriteResult writeSerial(SerialList& list, PhoneWrite& phone, std::string_view serial);

@@ -79,7 +79,7 @@ int take(const std::vector<std::string>& a, std::string& out) {
     const auto claim = list.claimFirstFree(serial);
     if (!claim) return 1;
     if (claim->status() != serials::SerialStatus::Free) return 1;
-    claim->commit();
+    claim->mark();
     out += serial + '\n';
     return 0;
 }
@@ -94,11 +94,13 @@ int import(const std::vector<std::string>& a, std::string& out) {
 
 struct Command {
     const char* name;
-    std::size_t argCount;  // with the command's name; the third, if any, is a serial
+    std::size_t argCount;  // with the command's name
+    bool takesSerial;      // the last argument is a serial
     int (*run)(const std::vector<std::string>&, std::string&);
 };
-constexpr Command kCommands[] = {{"next", 2, next},   {"flag", 3, flag},     {"status", 3, status}, {"mark", 3, mark},
-                                 {"stats", 2, stats}, {"import", 3, import}, {"take", 2, take}};
+constexpr Command kCommands[] = {
+    {"next", 2, false, next},   {"flag", 3, true, flag},       {"status", 3, true, status}, {"mark", 3, true, mark},
+    {"stats", 2, false, stats}, {"import", 3, false, import}, {"take", 2, false, take}};
 
 }  // namespace
 
@@ -106,7 +108,7 @@ int runSerialbook(const std::vector<std::string>& args, std::string& out, std::s
     for (const Command& c : kCommands) {
         if (args.empty() || args[0] != c.name) continue;
         if (args.size() != c.argCount) break;
-        if (args.size() == 3 && !serials::isSerialText(args[2])) {
+        if (c.takesSerial && !serials::isSerialText(args.back())) {
             err = std::string(serials::texts::notASerial) + '\n';
             return 2;
         }

@@ -56,6 +56,19 @@ public:
         dsn = folder.file("line.dsn");
         testfiles::writeFile(dsn, testdb::dsnText(table));
     }
+    // Ends every session of the list's database but the admin's: a server restarted, a cable pulled.
+    void cutConnections() {
+        admin.run(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+            "AND datname = current_database() AND application_name NOT LIKE 'pg_%'");
+    }
+    // A trigger doing `action` before each row's update.
+    void refuseUpdates(const std::string& action) {
+        admin.run("CREATE FUNCTION " + table + "_refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN " + action +
+                  "; END$$");
+        admin.run("CREATE TRIGGER refuse BEFORE UPDATE ON " + table + " FOR EACH ROW EXECUTE FUNCTION " + table +
+                  "_refuse()");
+    }
     std::vector<std::string> flags(const std::string& serial) {
         std::string quoted;
         for (char c : serial) quoted += c == '\'' ? std::string("''") : std::string(1, c);
@@ -87,11 +100,17 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
         {"a quote", "Q'1", WriteOutcome::Written, true, {"1"}, nullptr},
         {"SQL-looking text", kSqlLooking, WriteOutcome::Written, true, {"1"}, nullptr},
         {"not a serial", std::string("S1\0X", 4), WriteOutcome::NotASerial, false, {}, nullptr},
-        {"the phone refuses: rolled back",
+        {"the phone refuses: the mark is taken back",
          "S7",
          WriteOutcome::PhoneRefused,
          true,
          {"0"},
+         [](DatabaseList&, Phone& phone, auto&) { phone.accepts = false; }},
+        {"the phone refuses a serial with an empty flag: NULL again",
+         "S2",
+         WriteOutcome::PhoneRefused,
+         true,
+         {"NULL"},
          [](DatabaseList&, Phone& phone, auto&) { phone.accepts = false; }},
         {"another station holds the serial",
          "S7",
@@ -105,19 +124,59 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
                  .execute();
          },
          "中的序列号“S7”正被另一个控制台使用"},
+        // The mark is committed before the phone is written: a connection lost meanwhile
+        // cannot free the serial.
         {"the connection is cut while the phone is written",
          "S7",
-         WriteOutcome::WrittenUnmarked,
+         WriteOutcome::Written,
+         true,
+         {"1"},
+         [](DatabaseList& t, Phone& phone, auto&) { phone.meanwhile = [&t] { t.cutConnections(); }; }},
+        {"the phone refuses after the connection was cut: taken back on a new one",
+         "S7",
+         WriteOutcome::PhoneRefused,
          true,
          {"0"},
          [](DatabaseList& t, Phone& phone, auto&) {
+             phone.accepts = false;
+             phone.meanwhile = [&t] { t.cutConnections(); };
+         }},
+        {"the phone refuses after the row was changed by hand: left as it is, reported",
+         "S7",
+         WriteOutcome::RefusedMarked,
+         true,
+         {"1"},
+         [](DatabaseList& t, Phone& phone, auto&) {
+             phone.accepts = false;
              phone.meanwhile = [&t] {
-                 t.admin.run(
-                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
-                     "AND datname = current_database() AND application_name NOT LIKE 'pg_%'");
+                 t.admin.run("UPDATE " + t.table + " SET \"工位\" = 'by hand' WHERE \"序列号\" = 'S7'");
              };
          },
-         "序列号“S7”已写入话机，但未能标记为已烧录"},
+         "序列号“S7”已标记为已烧录，但话机拒绝了写入，标记未能撤销"},
+        // Whatever refuses the mark refuses the write.
+        {"a station column too narrow for the station's name",
+         "S7",
+         WriteOutcome::ListUnusable,
+         false,
+         {"0"},
+         [](DatabaseList& t, Phone&, auto&) {
+             t.admin.run("ALTER TABLE " + t.table + " ALTER COLUMN \"工位\" TYPE varchar(1)");
+         },
+         "序列号“S7”未能标记为已烧录"},
+        {"a trigger that refuses the update",
+         "S7",
+         WriteOutcome::ListUnusable,
+         false,
+         {"0"},
+         [](DatabaseList& t, Phone&, auto&) { t.refuseUpdates("RAISE EXCEPTION 'read only'"); },
+         "read only"},
+        {"a trigger that skips the update: the count tells",
+         "S7",
+         WriteOutcome::ListUnusable,
+         false,
+         {"0"},
+         [](DatabaseList& t, Phone&, auto&) { t.refuseUpdates("RETURN NULL"); },
+         "标记却改动了 0 行"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +197,9 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
             EXPECT_EQ(flags(c.serial), c.flagsAfter);
         }
         EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table), std::vector<std::string>{"10"});
+        if (result.outcome == WriteOutcome::PhoneRefused)  // the audit columns put back too
+            EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table + " WHERE \"烧录时间\" IS NOT NULL OR \"工位\" IS NOT NULL"),
+                      std::vector<std::string>{"0"});
     }
 }
 
@@ -196,7 +258,9 @@ TEST_F(DatabaseList, ParallelStationsAreOfferedDifferentSerials) {
     EXPECT_EQ(second.nextFree(), "S7");
 }
 
-TEST_F(DatabaseList, AStationKilledMidWriteLeavesTheTableAsItWasAndTheSerialFree) {
+// A station killed while its phone takes a serial: the serial stays burned (it may be in that
+// phone), and no other station is ever offered it.
+TEST_F(DatabaseList, AStationKilledMidWriteLeavesTheSerialBurned) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
@@ -205,7 +269,7 @@ TEST_F(DatabaseList, AStationKilledMidWriteLeavesTheTableAsItWasAndTheSerialFree
         Phone phone;
         phone.meanwhile = [&] {
             (void)!write(ready[1], "x", 1);
-            pause();  // killed here, with the serial's rows locked and the phone written
+            pause();  // killed here, with the serial marked and the phone being written
         };
         serials::writeSerial(list, phone, "S1");
         _exit(0);
@@ -214,35 +278,191 @@ TEST_F(DatabaseList, AStationKilledMidWriteLeavesTheTableAsItWasAndTheSerialFree
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     serials::DatabaseList other(dsn);
     Phone phone;
-    EXPECT_EQ(serials::writeSerial(other, phone, "S1").outcome, WriteOutcome::ListUnusable);
+    EXPECT_EQ(other.nextFree(), "S7");
+    EXPECT_EQ(serials::writeSerial(other, phone, "S1").outcome, WriteOutcome::Burned);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    EXPECT_EQ(flags("S1"), std::vector<std::string>{"0"});
-    // The server notices the dead connection at once on a local socket; allow it a moment.
-    for (int i = 0; i < 50 && other.nextFree() != "S1"; ++i) usleep(100000);
-    EXPECT_EQ(other.nextFree(), "S1");
-    EXPECT_EQ(serials::writeSerial(other, phone, "S1").outcome, WriteOutcome::Written);
-    EXPECT_EQ(phone.written, (std::vector<std::string>{"S1"}));
+    EXPECT_EQ(flags("S1"), std::vector<std::string>{"1"});
+    EXPECT_EQ(other.nextFree(), "S7");
+    EXPECT_EQ(serials::writeSerial(other, phone, "S1").outcome, WriteOutcome::Burned);
+    EXPECT_TRUE(phone.written.empty());
 }
 
-TEST_F(DatabaseList, TheServerStoppedWhileThePhoneIsWrittenIsReportedAndNothingIsMarkedTwice) {
+// The server stopped while the phone takes a serial: the serial was marked before, so it stays
+// burned and is never offered again, whether the phone took it or refused it.
+TEST_F(DatabaseList, TheServerStoppedWhileThePhoneIsWrittenLeavesTheSerialBurned) {
     const std::string cluster = testdb::env("BRASKLET_PG_DIR"), scripts = SCRIPTS_DIR;
+    for (const bool accepts : {true, false}) {
+        SCOPED_TRACE(accepts ? "the phone takes it" : "the phone refuses it");
+        const std::string serial = accepts ? "S1" : "S7";
+        serials::DatabaseList list(dsn);
+        Phone phone;
+        phone.accepts = accepts;
+        phone.meanwhile = [&] { ASSERT_EQ(std::system((scripts + "/pg-cluster.sh stop " + cluster).c_str()), 0); };
+        const serials::WriteResult result = serials::writeSerial(list, phone, serial);
+        ASSERT_EQ(std::system((scripts + "/pg-cluster.sh resume " + cluster).c_str()), 0);
+        EXPECT_EQ(result.outcome, accepts ? WriteOutcome::Written : WriteOutcome::RefusedMarked);
+        if (!accepts)
+            EXPECT_NE(result.error.find("序列号“S7”已标记为已烧录，但话机拒绝了写入，标记未能撤销"), std::string::npos)
+                << result.error;
+        testdb::Admin after;
+        EXPECT_EQ(after.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = '" + serial + "'"),
+                  std::vector<std::string>{"1"});
+        phone.meanwhile = nullptr;
+        EXPECT_NE(list.nextFree(), serial);
+        EXPECT_EQ(serials::writeSerial(list, phone, serial).outcome, WriteOutcome::Burned);
+        EXPECT_EQ(phone.written, std::vector<std::string>{serial});
+    }
+}
+
+// The flag is judged by its value wherever it is judged: 1.0 in a numeric column is burned to the
+// claim, to `next` and to `stats`, and a mark stores a value that is burned again.
+TEST_F(DatabaseList, FlagsAreJudgedByValue) {
+    admin.run("DROP TABLE " + table);
+    admin.run("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"序列号\" char(8), \"标志\" numeric(3,1))");
+    admin.run("INSERT INTO " + table + " (\"序列号\", \"标志\") VALUES ('N1', 1.0), ('N2', 0.0), ('N3', 1.5), ('N4', 0)");
     serials::DatabaseList list(dsn);
     Phone phone;
-    phone.meanwhile = [&] { ASSERT_EQ(std::system((scripts + "/pg-cluster.sh stop " + cluster).c_str()), 0); };
-    const serials::WriteResult result = serials::writeSerial(list, phone, "S1");
-    ASSERT_EQ(std::system((scripts + "/pg-cluster.sh resume " + cluster).c_str()), 0);
-    EXPECT_EQ(result.outcome, WriteOutcome::WrittenUnmarked);
-    EXPECT_NE(result.error.find("序列号“S1”已写入话机，但未能标记为已烧录"), std::string::npos) << result.error;
-    testdb::Admin after;
-    EXPECT_EQ(after.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = 'S1'"),
-              std::vector<std::string>{"0"});
-    // The list connects afresh; the operator marks S1 by hand, and the list offers it no more.
-    phone.meanwhile = nullptr;
-    after.run("UPDATE " + table + " SET \"标志\" = 1 WHERE \"序列号\" = 'S1'");
-    EXPECT_EQ(list.nextFree(), "S7");
-    EXPECT_EQ(serials::writeSerial(list, phone, "S1").outcome, WriteOutcome::Burned);
-    EXPECT_EQ(phone.written, (std::vector<std::string>{"S1"}));
+    EXPECT_EQ(list.nextFree(), "N2");  // padded to 8 in the table, without its padding here
+    EXPECT_EQ(serials::writeSerial(list, phone, "N1").outcome, WriteOutcome::Burned);
+    EXPECT_EQ(list.stats().burned, 1u);
+    EXPECT_EQ(serials::writeSerial(list, phone, "N2").outcome, WriteOutcome::Written);
+    EXPECT_EQ(serials::writeSerial(list, phone, "N2").outcome, WriteOutcome::Burned);
+    phone.accepts = false;
+    const serials::WriteResult refused = serials::writeSerial(list, phone, "N3");
+    EXPECT_EQ(refused.outcome, WriteOutcome::PhoneRefused) << refused.error;
+    EXPECT_EQ(list.nextFree(), "N3");
+    EXPECT_EQ(admin.column("SELECT \"标志\" FROM " + table + " ORDER BY id"),
+              (std::vector<std::string>{"1.0", "1.0", "1.5", "0.0"}));
+    EXPECT_EQ(phone.written, (std::vector<std::string>{"N2", "N3"}));
+}
+
+TEST_F(DatabaseList, AFlagColumnThatCannotHoldTheNumberOneIsRefusedAtThePick) {
+    for (const char* type : {"text", "boolean", "date", "numeric(2,2)"}) {
+        SCOPED_TRACE(type);
+        admin.run("DROP TABLE IF EXISTS " + table);
+        admin.run("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" " + type + ")");
+        serials::DatabaseList list(dsn);
+        try {
+            list.nextFree();
+            ADD_FAILURE() << "no error";
+        } catch (const serials::SerialListError& e) {
+            EXPECT_NE(std::string(e.what()).find("“标志”列的类型不能存放数字 1"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Another session holding the table (maintenance: ALTER TABLE, VACUUM FULL, LOCK TABLE) makes the
+// list busy within the bound: every step says so, nothing is written, and it works again after.
+TEST_F(DatabaseList, ATableLockedElsewhereIsABusyListWithinTheBound) {
+    testfiles::writeFile(dsn, testdb::dsnText(table) + "LockTimeout=0.5\r\n");
+    serials::DatabaseList list(dsn), fresh(dsn);  // connected before the lock, and after it
+    ASSERT_EQ(list.nextFree(), "S1");
+    testdb::Admin maintenance;
+    serials::OdbcStatement(maintenance.connection(), "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE").execute();
+    Phone phone;
+    const std::string busy = "所指的数据库表正忙";
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"next", [&] { list.nextFree(); }},
+        {"status", [&] { list.claim("S1"); }},
+        {"stats", [&] { list.stats(); }},
+        {"take", [&] {
+             std::string serial;
+             list.claimFirstFree(serial);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        try {
+            step();
+            ADD_FAILURE() << "no error";
+        } catch (const serials::SerialListError& e) {
+            EXPECT_NE(std::string(e.what()).find(busy), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("数据源文件“" + dsn + "”"), std::string::npos) << e.what();
+        }
+    }
+    for (serials::DatabaseList* station : {&list, &fresh}) {
+        const serials::WriteResult result = serials::writeSerial(*station, phone, "S1");
+        EXPECT_EQ(result.outcome, WriteOutcome::ListUnusable);
+        EXPECT_NE(result.error.find(busy), std::string::npos) << result.error;
+    }
+    EXPECT_TRUE(phone.written.empty());
+    maintenance.connection().rollback();
+    EXPECT_EQ(flags("S1"), std::vector<std::string>{"0"});
+    EXPECT_EQ(serials::writeSerial(list, phone, "S1").outcome, WriteOutcome::Written);
+}
+
+TEST_F(DatabaseList, ImportKeepsEachRowsJudgement) {
+    admin.run("TRUNCATE " + table);
+    // Text flags the workbook judges free, a burned one, an empty one; then the numbers 0, 2 and 1.
+    const std::string textFlags[] = {"01", "0001", "1-", "-", "abc", "1", ""};
+    std::vector<xlsb::Row> rows;
+    int r = 1;
+    for (const std::string& flag : textFlags) {
+        std::vector<std::string> cells{xlsb::label(r, 0, "T" + std::to_string(r))};
+        if (!flag.empty()) cells.push_back(xlsb::label(r, 1, flag));
+        rows.push_back({r, cells});
+        ++r;
+    }
+    for (const double n : {0.0, 2.0, 1.0}) {
+        rows.push_back({r, {xlsb::label(r, 0, "T" + std::to_string(r)), xlsb::number(r, 1, n)}});
+        ++r;
+    }
+    const std::string book = folder.file("flags.xls");
+    testfiles::writeFile(book, xlsb::xls(xlsb::serialList(rows)));
+    const testfiles::ToolRun run = testfiles::serialbook("import " + book + " " + dsn, folder);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(admin.column("SELECT COALESCE(\"标志\"::text, 'NULL') FROM " + table + " ORDER BY id"),
+              (std::vector<std::string>{"0", "0", "0", "0", "0", "1", "NULL", "0", "2", "1"}));
+}
+
+// No value of a .dsn adds a key to the connection string, and no message shows the password.
+TEST(DataSourceFile, NoValueAddsAKeyAndNoMessageShowsThePassword) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string connection;  // empty: refused
+        std::string errorHas = {};
+    } cases[] = {
+        {"a value braced already", "[ODBC]\nDRIVER={x}\nPWD={a}}b}\n", "DRIVER={x};PWD={a}}b};"},
+        {"a value that only looks braced", "[ODBC]\nDRIVER=x\nPWD={a};UID=root;{b}\n",
+         "DRIVER=x;PWD={{a}};UID=root;{b}}};"},
+        {"a driver that is a whole connection string",
+         "[ODBC]\nDRIVER={PostgreSQL Unicode};SERVER=db;PWD=hunter2\n", "", "DRIVER= 项不是 ODBC 驱动程序的名称"},
+        {"a connection string past ODBC's length", "[ODBC]\nDRIVER=x\nPWD=hunter2\nSERVER=" + std::string(1100, 'a') + "\n",
+         "", "超过 1024 个字符"},
+        {"a bound that is no number of seconds", "[ODBC]\nDRIVER=x\n[Brasklet]\nLockTimeout=soon\n", "",
+         "LockTimeout=soon 不是有效的秒数"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const std::string connection = serials::parseDataSourceFile(c.text, "f.dsn").connectionString();
+            EXPECT_EQ(connection, c.connection);
+        } catch (const serials::SerialListError& e) {
+            EXPECT_TRUE(c.connection.empty()) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.errorHas), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(DataSourceFile, APasswordIsMaskedWhereItStandsAndNowhereElse) {
+    const struct {
+        std::string secret, message, masked;
+    } cases[] = {
+        {"p", "connection to server at \"127.0.0.1\", port 56999 failed: timeout expired",
+         "connection to server at \"127.0.0.1\", port 56999 failed: timeout expired"},
+        {"p", "PWD=p; password p rejected", "PWD=***; password *** rejected"},
+        {"s3cret", "bad password \"s3cret\" for s3cretary", "bad password \"***\" for s3cretary"},
+        {"密码", "口令“密码”错误", "口令“***”错误"},
+        {"a;b}", "PWD=a;b} or so", "PWD=*** or so"},
+        {"-x-", "pwd=-x-;", "pwd=***;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(serials::maskSecrets(c.message, {c.secret}), c.masked) << c.message;
+    // As a connection string carries it, braced.
+    const auto file = serials::parseDataSourceFile("[ODBC]\nDRIVER=x\nPWD=a;b}\n", "f.dsn");
+    EXPECT_EQ(serials::maskSecrets("bad: " + file.connectionString(), file.secrets()), "bad: DRIVER=x;PWD=***;");
 }
 
 TEST_F(DatabaseList, ABadDataSourceIsAClearErrorAndChangesNothing) {

@@ -45,7 +45,7 @@ TEST(Replace, AFailureAtAnyStepLeavesTheOldWorkbookWholeAndNoTemporaryFile) {
         faults::failNextReplaceAt(step);
         const std::string e = failureOf([&] { serials::markSerialBurned(path, "SN-1"); });
         EXPECT_EQ(
-            e.rfind("序列号“SN-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path + "”" + text, 0),
+            e.rfind("序列号“SN-1”未能标记为已烧录：工作簿“" + path + "”" + text, 0),
             0u)
             << e;
         EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
@@ -62,7 +62,7 @@ TEST(Replace, MissingAndReadOnlyWorkbooksAreClearErrorsAndStayUntouched) {
     const std::string missing = folder.file("无.xls");
     EXPECT_EQ(failureOf([&] { serials::SerialSheet::read(missing); }), "missing: 工作簿“" + missing + "”不存在");
     EXPECT_EQ(failureOf([&] { serials::markSerialBurned(missing, "A"); }),
-              "missing: 序列号“A”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + missing + "”不存在");
+              "missing: 序列号“A”未能标记为已烧录：工作簿“" + missing + "”不存在");
     EXPECT_EQ(failureOf([&] { serials::SerialSheet::read(folder.file("no folder/x.xls")); }).rfind("missing: ", 0), 0u);
 
     const std::string readOnly = folder.file("只读.xls");
@@ -74,7 +74,7 @@ TEST(Replace, MissingAndReadOnlyWorkbooksAreClearErrorsAndStayUntouched) {
     EXPECT_EQ(serials::SerialSheet::read(readOnly).firstFree(), "SN-2");  // reading is fine
     EXPECT_EQ(
         failureOf([&] { serials::markSerialBurned(readOnly, "SN-2"); }),
-        "序列号“SN-2”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + readOnly + "”是只读的，无法写入");
+        "序列号“SN-2”未能标记为已烧录：工作簿“" + readOnly + "”是只读的，无法写入");
     EXPECT_TRUE(testfiles::readFile(readOnly) == before) << "the workbook changed";
     EXPECT_EQ(folder.names(), std::set<std::string>{"只读.xls"});
     EXPECT_EQ(serials::markSerialBurned(readOnly, "无此序列号"), 0u);  // nothing to write: no error

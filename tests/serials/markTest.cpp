@@ -326,7 +326,7 @@ TEST(Mark, FormulasThatSpanCellsAreRefusedClearly) {
             ADD_FAILURE() << "marked";
         } catch (const serials::WorkbookError& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "序列号“S”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path +
+                      "序列号“S”未能标记为已烧录：工作簿“" + path +
                           "”中该序列号的标志单元格带有共享公式、数组公式或模拟运算表，无法单独改写");
         }
         EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using testfiles::failureOf;
 
 std::string markFailed(const std::string& serial, const std::string& path, const std::string& cause) {
-    return "序列号“" + serial + "”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：工作簿“" + path + "”" + cause;
+    return "序列号“" + serial + "”未能标记为已烧录：工作簿“" + path + "”" + cause;
 }
 
 void makeReadOnly(const std::string& path) {

@@ -32,7 +32,7 @@ std::string oneSerialWorkbook() {
     return xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "W-1"), xlsb::blank(1, 1)}}}));
 }
 
-const std::string kMarkFailed = "序列号“W-1”未能标记为已烧录，请在工作簿中手动把它的标志改为 1：";
+const std::string kMarkFailed = "序列号“W-1”未能标记为已烧录：";
 
 TEST(WindowsFiles, AWorkbookOpenInAnotherProgramIsRefusedAndUntouched) {
     const testfiles::TempFolder folder;

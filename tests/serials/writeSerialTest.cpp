@@ -1,6 +1,6 @@
 // Writing a serial from a workbook into a phone, every outcome, on real workbook files: the
 // phone is a stand-in that records what reached it and can refuse, or act on the workbook while
-// it is being written, as another program might.
+// it is being written, as another program might. The file layer fails where a test says so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "serials/serialBook.h"
 #include "serials/workbookQuery.h"
 #include "serials/writeSerial.h"
+#include "tests/serials/faultInjection.h"
 #include "tests/serials/testFiles.h"
 #include "tests/serials/xlsBuilder.h"
 
@@ -44,6 +45,7 @@ std::string listWorkbook() {
 }
 
 TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
+    using Step = serials::fileLayer::Step;
     struct Case {
         const char* name;
         std::string serial;
@@ -52,27 +54,55 @@ TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
         std::optional<std::string> burnedAfter;  // the serial's flag afterwards, when it has a row
         std::function<void(const std::string& path, Phone& phone, std::optional<serials::WorkbookLock>& lock)> setUp;
         std::string errorHas = {};
+        bool asBefore = false;  // the workbook afterwards byte for byte as before
     };
     const Case cases[] = {
         {"free", "S1", WriteOutcome::Written, true, "1", nullptr},
-        {"burned", "S3", WriteOutcome::Burned, false, "1", nullptr},
-        {"free row, then a burned one", "S4", WriteOutcome::Burned, false, "0", nullptr},
-        {"burned row, then a free one", "S5", WriteOutcome::Burned, false, "1", nullptr},
+        {"burned", "S3", WriteOutcome::Burned, false, "1", nullptr, {}, true},
+        {"free row, then a burned one", "S4", WriteOutcome::Burned, false, "0", nullptr, {}, true},
+        {"burned row, then a free one", "S5", WriteOutcome::Burned, false, "1", nullptr, {}, true},
         {"a flag a hair above 1 is free", "S6", WriteOutcome::Written, true, "1", nullptr},
-        {"not in the workbook", "X9", WriteOutcome::Written, true, std::nullopt, nullptr},
+        {"not in the workbook", "X9", WriteOutcome::Written, true, std::nullopt, nullptr, {}, true},
         {"no flag cell", "S2", WriteOutcome::Written, true, "1", nullptr},
-        {"not a serial", std::string("S1\0X", 4), WriteOutcome::NotASerial, false, std::nullopt, nullptr},
-        {"the phone refuses", "S1", WriteOutcome::PhoneRefused, true, "0",
-         [](const std::string&, Phone& phone, auto&) { phone.accepts = false; }},
+        {"not a serial", std::string("S1\0X", 4), WriteOutcome::NotASerial, false, std::nullopt, nullptr, {}, true},
+        {"the phone refuses: the mark is taken back", "S1", WriteOutcome::PhoneRefused, true, "0",
+         [](const std::string&, Phone& phone, auto&) { phone.accepts = false; }, {}, true},
+        {"the phone refuses a serial without a flag cell: still none", "S2", WriteOutcome::PhoneRefused, true, "",
+         [](const std::string&, Phone& phone, auto&) { phone.accepts = false; }, {}, true},
         {"another station holds the workbook", "S1", WriteOutcome::ListUnusable, false, "0",
-         [](const std::string& path, Phone&, auto& lock) { lock.emplace(path); }, "正被另一个控制台使用"},
+         [](const std::string& path, Phone&, auto& lock) { lock.emplace(path); }, "正被另一个控制台使用", true},
         {"not a workbook", "S1", WriteOutcome::ListUnusable, false, std::nullopt,
          [](const std::string& path, Phone&, auto&) { testfiles::writeFile(path, "not a workbook"); }, "不是"},
-        {"the workbook goes while the phone is written", "S1", WriteOutcome::WrittenUnmarked, true, std::nullopt,
+        {"the mark fails: nothing is sent", "S1", WriteOutcome::ListUnusable, false, "0",
+         [](const std::string&, Phone&, auto&) { faults::failNextReplaceAt(Step::Replace); },
+         "序列号“S1”未能标记为已烧录：工作簿", true},
+        // Held by another program, or gone, once the serial is marked: it stays burned, and no
+        // station is offered it while it is in this phone.
+        {"the workbook is held while the phone takes the serial", "S1", WriteOutcome::Written, true, "1",
+         [](const std::string&, Phone& phone, auto&) {
+             phone.meanwhile = [] { faults::failNextReplaceAt(Step::Replace); };
+         }},
+        {"the workbook goes while the phone is written", "S1", WriteOutcome::Written, true, std::nullopt,
          [](const std::string& path, Phone& phone, auto&) {
              phone.meanwhile = [path] { std::filesystem::remove(testfiles::toPath(path)); };
+         }},
+        // A refused write whose mark cannot be taken back costs the serial: burned, in no phone.
+        {"the phone refuses and the undo fails: a gap, reported", "S1", WriteOutcome::RefusedMarked, true, "1",
+         [](const std::string&, Phone& phone, auto&) {
+             phone.accepts = false;
+             phone.meanwhile = [] { faults::failNextReplaceAt(Step::Replace); };
          },
-         "序列号“S1”未能标记为已烧录"},
+         "序列号“S1”已标记为已烧录，但话机拒绝了写入，标记未能撤销"},
+        {"the phone refuses after another program saved the workbook: its save stays", "S1",
+         WriteOutcome::RefusedMarked, true, "1",
+         [](const std::string& path, Phone& phone, auto&) {
+             phone.accepts = false;
+             phone.meanwhile = [path] {
+                 testfiles::writeFile(path, xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S1"), xlsb::number(1, 1, 1)}},
+                                                                        {2, {xlsb::label(2, 0, "S9"), xlsb::number(2, 1, 0)}}})));
+             };
+         },
+         "在标记之后已被其他程序改写"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,16 +114,21 @@ TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
         Phone phone;
         std::optional<serials::WorkbookLock> lock;
         if (c.setUp) c.setUp(path, phone, lock);
+        const std::string before = testfiles::readFile(path);
 
         const serials::WriteResult result = serials::writeSerial(list, phone, c.serial);
         lock.reset();
+        faults::failNextReplaceAt(std::nullopt);
 
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(phone.written, c.sent ? std::vector<std::string>{c.serial} : std::vector<std::string>{});
         EXPECT_NE(result.error.find(c.errorHas), std::string::npos) << result.error;
-        if (c.burnedAfter && std::filesystem::exists(testfiles::toPath(path))) {
-            EXPECT_EQ(serials::SerialSheet::read(path).flagOf(c.serial), c.burnedAfter);
-        }
+        if (!std::filesystem::exists(testfiles::toPath(path))) continue;
+        if (c.asBefore) EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
+        if (c.burnedAfter) EXPECT_EQ(serials::SerialSheet::read(path).flagOf(c.serial), c.burnedAfter);
+        // A serial in a phone, or marked on its way there, is never offered again.
+        if (result.outcome == WriteOutcome::Written || result.outcome == WriteOutcome::RefusedMarked)
+            EXPECT_NE(list.nextFree(), c.serial);
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
          "D2",
          {"1"}},
         {"a burned serial is refused", L"D1", nullptr, {}, burnedBox, L"D3", "D1", {"1"}},
-        {"the phone refuses: nothing marked",
+        {"the phone refuses: the mark is taken back",
          L"",
          [] { sim::setResult("SetSerialNo", -1); },
          {"\"D3\""},
@@ -170,7 +170,8 @@ TEST_F(DatabaseTest, ABadDataSourceIsReportedAndWritesNothing) {
     EXPECT_EQ(flags("D2"), std::vector<std::string>{"0"});
 }
 
-TEST_F(DatabaseTest, TheServerStoppedWhileThePhoneIsWrittenIsReported) {
+// The serial is marked before the phone takes it: a server that stops meanwhile cannot free it.
+TEST_F(DatabaseTest, TheServerStoppedWhileThePhoneIsWrittenLeavesTheSerialBurned) {
     const fs::path path = dsn("line.dsn", testdb::dsnText(table));
     pick(path);
     ASSERT_EQ(text(Edit2), L"D2");
@@ -182,24 +183,43 @@ TEST_F(DatabaseTest, TheServerStoppedWhileThePhoneIsWrittenIsReported) {
     click(Button7);
     stopper.join();
     askHost("resume-server", "server-resumed");
+    // In the phone; the next serial could not be read while the server was away.
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0], successBox);  // the serial is in the phone
-    EXPECT_EQ(dialogs.shown[1].rfind(
-                  L"error: 序列号“D2”已写入话机，但未能标记为已烧录，请在数据库中手动把它的标志改为 1：数据源文件“" +
-                      path.wstring() + L"”",
-                  0),
-              0u)
-        << utf8(dialogs.shown[1]);
+    EXPECT_EQ(dialogs.shown[0], successBox);
+    EXPECT_EQ(dialogs.shown[1].rfind(L"error: 数据源文件“" + path.wstring() + L"”", 0), 0u) << utf8(dialogs.shown[1]);
     EXPECT_EQ(serialWrites(), std::vector<std::string>{"\"D2\""});
     testdb::Admin after;
     EXPECT_EQ(after.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = 'D2'"),
-              std::vector<std::string>{"0"});
-    // The window goes on with the server back: the next click connects afresh.
+              std::vector<std::string>{"1"});
+    // The window goes on with the server back: the next click connects afresh, and D2 is burned.
     sim::clearResults();
-    form->SetText(Edit2, L"D5");
+    sim::clearLog();
+    dialogs.shown.clear();
+    click(Button7);
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{burnedBox});
+    EXPECT_TRUE(serialWrites().empty());
+    EXPECT_EQ(text(Edit2), L"D3");
+}
+
+// Maintenance holding the table: the click says the list is busy within the bound and sends nothing.
+TEST_F(DatabaseTest, ATableLockedElsewhereIsReportedBusyAndWritesNothing) {
+    const fs::path path = dsn("line.dsn", testdb::dsnText(table) + "LockTimeout=0.5\r\n");
+    pick(path);
+    ASSERT_EQ(text(Edit2), L"D2");
+    testdb::Admin maintenance;
+    serials::OdbcStatement(maintenance.connection(), "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE").execute();
+    sim::clearLog();
+    dialogs.shown.clear();
+    click(Button7);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].rfind(L"error: 数据源文件“" + path.wstring() + L"”所指的数据库表正忙", 0), 0u)
+        << utf8(dialogs.shown[0]);
+    EXPECT_TRUE(serialWrites().empty());
+    maintenance.connection().rollback();
     dialogs.shown.clear();
     click(Button7);
     EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{successBox});
+    EXPECT_EQ(serialWrites(), std::vector<std::string>{"\"D2\""});
 }
 
 }  // namespace

@@ -303,31 +303,64 @@ TEST_F(SerialTest, AWorkbookThatCannotTakeTheMarkStopsTheWriteBeforeThePhone) {
     }
 }
 
-TEST_F(SerialTest, MarkingThatFailsAfterTheWriteIsReportedAndNotWrittenAgain) {
-    // The workbook turns read-only while the phone is busy taking the serial.
-    const fs::path workbook = pick("provision.xls", "mark-fails");
-    form->SetText(Edit2, L"20006");
-    dialogs.shown.clear();
-    sim::clearLog();
-    sim::setDelay("SetSerialNo", 700);
-    std::thread meddler([&] {
-        ASSERT_TRUE(waitUntil([&] { return !serialWrites().empty(); }));
-        SetFileAttributesW(workbook.c_str(), FILE_ATTRIBUTE_READONLY);
-    });
-    click(Button7);
-    meddler.join();
-    sim::clearResults();
-    SetFileAttributesW(workbook.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(serialWrites(), std::vector<std::string>{"\"20006\""});
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0], successBox);
-    // The report names the serial, the workbook and the cause, so the operator can mark it by hand.
-    EXPECT_EQ(dialogs.shown[1].rfind(L"error: ", 0), 0u);
-    EXPECT_NE(dialogs.shown[1].find(L"20006"), std::wstring::npos);
-    EXPECT_NE(dialogs.shown[1].find(workbook.wstring()), std::wstring::npos);
-    EXPECT_NE(dialogs.shown[1].find(L"只读"), std::wstring::npos);
-    EXPECT_EQ(text(Edit2), L"20006");
-    expectBurned(workbook, "provision.xls", {});
+// The serial is marked before the phone takes it, so whatever happens to the workbook meanwhile
+// cannot free it for another phone: held by another program past the replace's patience, the
+// serial is in the phone and burned; turned read-only before a refused write, the mark cannot be
+// taken back and the serial is reported burned and in no phone.
+TEST_F(SerialTest, TheWorkbookMeddledWithWhileThePhoneTakesTheSerialNeverFreesIt) {
+    const struct {
+        const char* name;
+        int32_t libraryResult;
+        std::function<std::function<void()>(const fs::path&)> meddle;  // returns the release
+        std::wstring firstBox, reportHas;
+        std::wstring edit2After;
+    } cases[] = {
+        {"held open by another program for longer than the replace waits", 0,
+         [](const fs::path& p) {
+             HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+             return std::function<void()>([h] { CloseHandle(h); });
+         },
+         successBox, L"", L"20002"},
+        {"made read-only, then the phone refuses", -1,
+         [](const fs::path& p) {
+             SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY);
+             return std::function<void()>([p] { SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL); });
+         },
+         failureBox, L"已标记为已烧录，但话机拒绝了写入", L"20006"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path workbook = pick("provision.xls", std::string("meddled-") + std::to_string(&c - cases));
+        form->SetText(Edit2, L"20006");
+        dialogs.shown.clear();
+        sim::clearLog();
+        sim::setResult("SetSerialNo", c.libraryResult);
+        sim::setDelay("SetSerialNo", 700);
+        std::function<void()> release;
+        std::thread meddler([&] {
+            ASSERT_TRUE(waitUntil([&] { return !serialWrites().empty(); }));
+            release = c.meddle(workbook);
+        });
+        click(Button7);
+        meddler.join();
+        release();
+        sim::clearResults();
+        EXPECT_EQ(serialWrites(), std::vector<std::string>{"\"20006\""});
+        ASSERT_GE(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0], c.firstBox);
+        if (c.reportHas.empty()) {
+            EXPECT_EQ(dialogs.shown.size(), 1u);
+        } else {
+            ASSERT_EQ(dialogs.shown.size(), 2u);
+            EXPECT_EQ(dialogs.shown[1].rfind(L"error: 序列号“20006”", 0), 0u) << utf8(dialogs.shown[1]);
+            EXPECT_NE(dialogs.shown[1].find(c.reportHas), std::wstring::npos) << utf8(dialogs.shown[1]);
+            EXPECT_NE(dialogs.shown[1].find(workbook.wstring()), std::wstring::npos);
+        }
+        EXPECT_EQ(text(Edit2), c.edit2After);
+        EXPECT_EQ(flagOf(workbook, "20006"), L"1");
+        expectBurned(workbook, "provision.xls", {"20006"});
+    }
 }
 
 TEST_F(SerialTest, LoadingTheNextSerialThatFailsNeverWritesAgain) {
