@@ -1,12 +1,37 @@
 #include "sim/phone.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "sim/driver.h"
 #include "sim/fileOrder.h"
 #include "sim/serialStore.h"
 
 namespace sim {
 
-Phone::Phone() : idleEvent_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+namespace {
+
+// USBDLL_SIM_DELAYS="Operation=ms;…" slows operations from the start, for tests that drive the
+// library from another process: a phone that takes seconds to take a serial, say.
+void delaysFromEnvironment(PhoneCore& core) {
+    wchar_t text[256] = {};
+    const DWORD n = GetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", text, 256);
+    if (n == 0 || n >= 256) return;
+    std::wstring_view rest(text, n);
+    while (!rest.empty()) {
+        const std::wstring_view item = rest.substr(0, rest.find(L';'));
+        rest.remove_prefix(std::min(rest.size(), item.size() + 1));
+        const auto eq = item.find(L'=');
+        if (eq == std::wstring_view::npos) continue;
+        const std::string operation(item.begin(), item.begin() + static_cast<std::ptrdiff_t>(eq));
+        core.delay(operation, static_cast<int32_t>(wcstol(std::wstring(item.substr(eq + 1)).c_str(), nullptr, 10)));
+    }
+}
+
+}  // namespace
+
+Phone::Phone() : idleEvent_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) { delaysFromEnvironment(core_); }
 
 Phone& Phone::instance() {
     // Never destroyed: the driver thread runs until the process ends, and tearing it down in

@@ -27,14 +27,19 @@ std::vector<std::string> serialWrites(const fs::path& phoneFolder) {
 
 }  // namespace
 
-ProductionLine::ProductionLine(const fs::path& folder, int consoles) {
+ProductionLine::ProductionLine(const fs::path& folder, int consoles, const std::function<void(int)>& beforeStart) {
     for (int i = 0; i < consoles; ++i) {
         Operator& op = operators_.emplace_back();
         op.phone = folder / ("phone" + std::to_string(i));
         fs::create_directories(op.phone);
         SetEnvironmentVariableW(L"USBDLL_SIM_DIR", op.phone.c_str());
+        if (beforeStart) beforeStart(i);
         op.console = std::make_unique<ConsoleProcess>(folderOfThisProgram() + L"\\Brasklet.exe", folder.wstring());
     }
+}
+
+std::vector<std::string> ProductionLine::writesOf(int i) const {
+    return serialWrites(operators_.at(static_cast<std::size_t>(i)).phone);
 }
 
 testing::AssertionResult ProductionLine::pick(const std::wstring& list, const std::wstring& firstSerial) {

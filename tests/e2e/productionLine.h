@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,8 +17,13 @@
 class ProductionLine {
 public:
     // Starts `consoles` consoles in `folder`; console i keeps its phone's memory and log in
-    // folder/phone<i>.
-    ProductionLine(const std::filesystem::path& folder, int consoles);
+    // folder/phone<i>. `beforeStart(i)` may set console i's environment (its phone's delays).
+    ProductionLine(const std::filesystem::path& folder, int consoles,
+                   const std::function<void(int)>& beforeStart = nullptr);
+
+    ConsoleProcess& console(int i) { return *operators_.at(static_cast<std::size_t>(i)).console; }
+    // The serials console i's phone has been asked to take, by its log.
+    std::vector<std::string> writesOf(int i) const;
 
     // Every console bound, `list` picked in its file dialog, and `firstSerial` offered.
     testing::AssertionResult pick(const std::wstring& list, const std::wstring& firstSerial);

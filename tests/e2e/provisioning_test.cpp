@@ -2,6 +2,7 @@
 // shared folder would: no serial may go into two phones, and every serial written is marked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -46,6 +47,52 @@ TEST(Provisioning, TwoConsolesOnOneWorkbookNeverWriteASerialTwice) {
     std::ofstream expect(results / "shared.expect", std::ios::binary);
     expect << "many.xls\n";
     for (const std::string& serial : expected) expect << serial << "\n";
+}
+
+// The first console's phone takes seconds over M01, and meanwhile another program holds the
+// workbook open (as a spreadsheet program does: others may read, nobody else may write) for
+// longer than a replace waits. M01 was marked before the phone took it: the second console is
+// never given it, then or later.
+TEST(Provisioning, AWorkbookHeldWhileAPhoneTakesASerialNeverGivesItToAnotherPhone) {
+    const fs::path results = (fs::path(environment(L"BRASKLET_RESULTS")) / "held").make_preferred();
+    fs::remove_all(results);
+    fs::create_directories(results);
+    const fs::path workbook = results / "held.xls";
+    fs::copy_file(fs::path(environment(L"BRASKLET_TESTDATA")) / "many.xls", workbook);
+
+    ProductionLine line(results, 2, [](int console) {
+        SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", console == 0 ? L"SetSerialNo=3000" : nullptr);
+    });
+    SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", nullptr);
+    ASSERT_TRUE(line.pick(workbook.wstring(), L"M01"));
+    line.console(0).click(Button7);
+    ASSERT_TRUE(line.console(0).waitFor([&] { return !line.writesOf(0).empty(); }));
+    HANDLE held = CreateFileW(workbook.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    line.console(1).click(Button7);  // M01 too, while the first console has it
+    const auto second = line.console(1).answerMessageBox();
+    const auto first = line.console(0).answerMessageBox();
+    Sleep(2500);
+    CloseHandle(held);
+    ASSERT_TRUE(second && first);
+    EXPECT_NE(second->text.find(L"正被另一个控制台使用"), std::wstring::npos) << narrow(second->text);
+    EXPECT_EQ(first->text, L"设置成功。");
+    EXPECT_EQ(line.writesOf(0), std::vector<std::string>{"M01"});
+
+    // The second console, on again: M01 is burned, so it takes the next one.
+    const std::wstring burned = L"该序列号已烧录，系统自动为你获取一个新的序列号。";
+    for (const std::wstring& box : {burned, std::wstring(L"设置成功。")}) {
+        line.console(1).click(Button7);
+        const auto seen = line.console(1).answerMessageBox();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->text, box);
+    }
+    EXPECT_EQ(line.writesOf(0), std::vector<std::string>{"M01"});
+    EXPECT_EQ(line.writesOf(1), std::vector<std::string>{"M02"});
+    const auto sheet = serials::SerialSheet::read(narrow(workbook.wstring()));
+    EXPECT_EQ(sheet.statusOf("M01"), serials::SerialStatus::Burned);
+    EXPECT_EQ(sheet.stats().burned, 2u);
 }
 
 TEST(Provisioning, TheSystemsBoxesCarryTheTitleTheTextAndTheRightIcon) {

@@ -3,6 +3,7 @@
 // serial must end in exactly one phone or one serialbook take, none twice, and all be marked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "common/textConversion.h"
+#include "tests/database/hostRequests.h"
 #include "tests/database/testDatabase.h"
 #include "tests/e2e/consoleDriver.h"
 #include "tests/e2e/productionLine.h"
@@ -118,6 +120,56 @@ TEST(Stations, TwoConsolesAndSerialbooksOnOneTableNeverTakeASerialTwice) {
     EXPECT_EQ(static_cast<std::size_t>(successes) + byTools, static_cast<std::size_t>(kSerials));
     std::cout << "consoles wrote " << successes << ", serialbook took " << byTools << ", serialbook retries "
               << toolFailures << "\n";
+}
+
+// The first console's phone takes seconds over L01, and meanwhile the server stops and comes
+// back. L01 was marked before the phone took it: the second console is never given it.
+TEST(Stations, AServerStoppedWhileAPhoneTakesASerialNeverGivesItToAnotherPhone) {
+    const fs::path results = fs::path(environment(L"BRASKLET_RESULTS")).make_preferred();
+    const fs::path folder = results / "stopped";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+
+    constexpr int kSerials = 6;
+    testdb::Admin admin;
+    const std::string table = testdb::freshSchema(admin, "stopped") + ".sheet1";
+    admin.run("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer)");
+    admin.run("INSERT INTO " + table + " (\"序列号\", \"标志\") SELECT 'L' || lpad(i::text, 2, '0'), 0 FROM " +
+              "generate_series(1, " + std::to_string(kSerials) + ") i");
+    const fs::path dsn = folder / "line.dsn";
+    std::ofstream(dsn, std::ios::binary) << testdb::dsnText(table);
+
+    ProductionLine line(folder, 2, [](int console) {
+        SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", console == 0 ? L"SetSerialNo=3000" : nullptr);
+    });
+    SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", nullptr);
+    ASSERT_TRUE(line.pick(dsn.wstring(), L"L01"));
+    line.console(0).click(Button7);
+    ASSERT_TRUE(line.console(0).waitFor([&] { return !line.writesOf(0).empty(); }));
+    testdb::stopServer(results);
+    line.console(1).click(Button7);  // L01 too, with no server to ask
+    const auto second = line.console(1).answerMessageBox();
+    const auto first = line.console(0).answerMessageBox();
+    const auto next = line.console(0).answerMessageBox();  // the next serial, with no server
+    testdb::resumeServer(results);
+    ASSERT_TRUE(second && first && next);
+    EXPECT_EQ(first->text, L"设置成功。");
+    EXPECT_EQ(line.writesOf(0), std::vector<std::string>{"L01"});
+    EXPECT_TRUE(line.writesOf(1).empty());
+
+    // The second console, on again: L01 is burned, so it takes the next one.
+    const std::wstring burned = L"该序列号已烧录，系统自动为你获取一个新的序列号。";
+    for (const std::wstring& box : {burned, std::wstring(L"设置成功。")}) {
+        line.console(1).click(Button7);
+        const auto seen = line.console(1).answerMessageBox();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->text, box);
+    }
+    EXPECT_EQ(line.writesOf(0), std::vector<std::string>{"L01"});
+    EXPECT_EQ(line.writesOf(1), std::vector<std::string>{"L02"});
+    testdb::Admin after;  // the server came back: a connection of its own
+    EXPECT_EQ(after.column("SELECT \"序列号\" FROM " + table + " WHERE \"标志\" = 1 ORDER BY id"),
+              (std::vector<std::string>{"L01", "L02"}));
 }
 
 }  // namespace

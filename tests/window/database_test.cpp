@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "tests/database/hostRequests.h"
 #include "tests/database/testDatabase.h"
 #include "tests/window/harness.h"
 
@@ -17,14 +18,6 @@ fs::path resultsFolder() {
     wchar_t value[MAX_PATH]{};
     GetEnvironmentVariableW(L"BRASKLET_RESULTS", value, MAX_PATH);
     return value;
-}
-
-// The host script beside the tests stops and starts the server when asked by a file.
-void askHost(const char* request, const char* answer) {
-    const fs::path folder = resultsFolder();
-    std::ofstream(folder / request).close();
-    for (int i = 0; i < 300 && !fs::exists(folder / answer); ++i) Sleep(100);
-    fs::remove(folder / answer);
 }
 
 class DatabaseTest : public WindowTest {
@@ -178,11 +171,11 @@ TEST_F(DatabaseTest, TheServerStoppedWhileThePhoneIsWrittenLeavesTheSerialBurned
     sim::setDelay("SetSerialNo", 4000);  // a slow phone: the server goes meanwhile
     std::thread stopper([] {
         Sleep(500);
-        askHost("stop-server", "server-stopped");
+        testdb::stopServer(resultsFolder());
     });
     click(Button7);
     stopper.join();
-    askHost("resume-server", "server-resumed");
+    testdb::resumeServer(resultsFolder());
     // In the phone; the next serial could not be read while the server was away.
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0], successBox);
