@@ -387,6 +387,13 @@ TEST_F(DatabaseList, ATableLockedElsewhereIsABusyListWithinTheBound) {
         EXPECT_NE(result.error.find(busy), std::string::npos) << result.error;
     }
     EXPECT_TRUE(phone.written.empty());
+    // serialbook the same: exit 2 and the busy text, and its mark names no phone.
+    for (const std::string& args : {"next " + dsn, "take " + dsn, "mark " + dsn + " S1"}) {
+        const testfiles::ToolRun r = testfiles::serialbook(args, folder);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.err.find(busy), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(r.err.find("话机"), std::string::npos) << args << ": " << r.err;
+    }
     maintenance.connection().rollback();
     EXPECT_EQ(flags("S1"), std::vector<std::string>{"0"});
     EXPECT_EQ(serials::writeSerial(list, phone, "S1").outcome, WriteOutcome::Written);
@@ -544,6 +551,9 @@ TEST_F(DatabaseList, SerialbookTakesADataSourceWhereverItTakesAWorkbook) {
     admin.run("CREATE TABLE " + empty + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer)");
     const std::string into = folder.file("empty.dsn");
     testfiles::writeFile(into, testdb::dsnText(empty));
+    admin.run("CREATE TABLE " + table + "_latin (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer)");
+    const std::string latin = folder.file("line\xE9.dsn");  // Latin-1, not UTF-8
+    testfiles::writeFile(latin, testdb::dsnText(table + "_latin"));
     const struct {
         std::string args;
         int code;
@@ -565,6 +575,8 @@ TEST_F(DatabaseList, SerialbookTakesADataSourceWhereverItTakesAWorkbook) {
         {"take " + into, 0, "W1\n", ""},
         {"flag " + into + " W1", 0, "1\n", ""},
         {"next " + folder.file("none.dsn"), 2, "", "”不存在"},
+        // A data source's name is a path, not a serial: any bytes the system allows.
+        {"import " + book + " " + latin, 0, "4\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
