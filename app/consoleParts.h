@@ -6,7 +6,7 @@
 #include "commands/phoneCommands.h"
 #include "device/libraryPort.h"
 #include "notifications/phoneReports.h"
-#include "serials/serialCommands.h"
+#include "provisioning/serialCommands.h"
 
 struct ConsoleParts {
     ConsoleParts(FormView& form, commands::PhoneCommands::Clock clock)

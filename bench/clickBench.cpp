@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "serials/serialBook.h"
+#include "workbook/serialBook.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

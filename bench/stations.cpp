@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "serials/chosenList.h"
-#include "serials/dsnFile.h"
+#include "database/dsnFile.h"
+#include "provisioning/chosenList.h"
 #include "serials/writeSerial.h"
 
 namespace {

@@ -10,7 +10,7 @@ configure() {
   if [ -f "$root/build/$1/build.ninja" ]; then
     cmake "$root/build/$1" >/dev/null  # picks up folders added since
   else
-    cmake -S "$root" -B "$root/build/$1" -G Ninja "${args[@]}" >/dev/null
+    (cd "$root" && cmake "${args[@]}" >/dev/null)
   fi
 }
 if [ "${1:-}" = --configure ]; then

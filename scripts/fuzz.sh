@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/fuzz
-fuzzer=$out/tests/serials/fuzz_workbook
+fuzzer=$out/tests/workbook/fuzz_workbook
 # --ci: a fixed number of runs from a fixed seed and the seeds alone, so that the test suite's
 # run is the same on every machine. The test suite runs the fuzzer the build step made.
 if [ "${1:-}" = "--ci" ]; then
@@ -24,7 +24,7 @@ if [ ! -f "$seeds/.made" ]; then
   /usr/bin/python3 "$root/tests/workbooks/make_fixtures.py" --set fuzz-seeds --out "$seeds"
   # LibreOffice's own files, when the host tests have made them.
   for f in basic-lo reordered-lo formulas-lo shared-lo sheet1-lo; do
-    src=$root/build/host/tests/serials/fixtures/$f.xls
+    src=$root/build/host/tests/workbook/fixtures/$f.xls
     [ -f "$src" ] && cp "$src" "$seeds/"
   done
   touch "$seeds/.made"
@@ -40,7 +40,7 @@ cd "$out/crashes"
 # shellcheck disable=SC2086
 "$fuzzer" $limit -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$out/crashes/" -print_final_stats=1 "$corpus" "$seeds" \
-  "$root/tests/serials/fuzz-regressions" 2>"$out/last-run.log" || {
+  "$root/tests/workbook/fuzz-regressions" 2>"$out/last-run.log" || {
   tail -n 60 "$out/last-run.log"
   exit 1
 }

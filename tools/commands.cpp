@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "serials/dsnFile.h"
-#include "serials/errorTexts.h"
-#include "serials/odbcList.h"
-#include "serials/serialBook.h"
+#include "database/dsnFile.h"
+#include "database/odbcList.h"
 #include "serials/serialText.h"
+#include "serials/serialTexts.h"
+#include "workbook/serialBook.h"
 
 namespace {
 
@@ -98,9 +98,9 @@ struct Command {
     bool takesSerial;      // the last argument is a serial
     int (*run)(const std::vector<std::string>&, std::string&);
 };
-constexpr Command kCommands[] = {
-    {"next", 2, false, next},   {"flag", 3, true, flag},       {"status", 3, true, status}, {"mark", 3, true, mark},
-    {"stats", 2, false, stats}, {"import", 3, false, import}, {"take", 2, false, take}};
+constexpr Command kCommands[] = {{"next", 2, false, next}, {"flag", 3, true, flag},    {"status", 3, true, status},
+                                 {"mark", 3, true, mark},  {"stats", 2, false, stats}, {"import", 3, false, import},
+                                 {"take", 2, false, take}};
 
 }  // namespace
 

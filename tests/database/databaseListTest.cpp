@@ -10,13 +10,13 @@
 #include <optional>
 #include <vector>
 
-#include "serials/dsnFile.h"
-#include "serials/odbcList.h"
+#include "database/dsnFile.h"
+#include "database/odbcList.h"
 #include "serials/writeSerial.h"
 #include "tests/database/testDatabase.h"
-#include "tests/serials/testFiles.h"
-#include "tests/serials/toolRun.h"
-#include "tests/serials/xlsBuilder.h"
+#include "tests/support/testFiles.h"
+#include "tests/support/toolRun.h"
+#include "tests/support/xlsBuilder.h"
 
 namespace {
 
@@ -198,7 +198,8 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
         }
         EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table), std::vector<std::string>{"10"});
         if (result.outcome == WriteOutcome::PhoneRefused)  // the audit columns put back too
-            EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table + " WHERE \"烧录时间\" IS NOT NULL OR \"工位\" IS NOT NULL"),
+            EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table +
+                                   " WHERE \"烧录时间\" IS NOT NULL OR \"工位\" IS NOT NULL"),
                       std::vector<std::string>{"0"});
     }
 }
@@ -320,7 +321,8 @@ TEST_F(DatabaseList, TheServerStoppedWhileThePhoneIsWrittenLeavesTheSerialBurned
 TEST_F(DatabaseList, FlagsAreJudgedByValue) {
     admin.run("DROP TABLE " + table);
     admin.run("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"序列号\" char(8), \"标志\" numeric(3,1))");
-    admin.run("INSERT INTO " + table + " (\"序列号\", \"标志\") VALUES ('N1', 1.0), ('N2', 0.0), ('N3', 1.5), ('N4', 0)");
+    admin.run("INSERT INTO " + table +
+              " (\"序列号\", \"标志\") VALUES ('N1', 1.0), ('N2', 0.0), ('N3', 1.5), ('N4', 0)");
     serials::DatabaseList list(dsn);
     Phone phone;
     EXPECT_EQ(list.nextFree(), "N2");  // padded to 8 in the table, without its padding here
@@ -366,7 +368,8 @@ TEST_F(DatabaseList, ATableLockedElsewhereIsABusyListWithinTheBound) {
         {"next", [&] { list.nextFree(); }},
         {"status", [&] { list.claim("S1"); }},
         {"stats", [&] { list.stats(); }},
-        {"take", [&] {
+        {"take",
+         [&] {
              std::string serial;
              list.claimFirstFree(serial);
          }},
@@ -434,10 +437,10 @@ TEST(DataSourceFile, NoValueAddsAKeyAndNoMessageShowsThePassword) {
         {"a value braced already", "[ODBC]\nDRIVER={x}\nPWD={a}}b}\n", "DRIVER={x};PWD={a}}b};"},
         {"a value that only looks braced", "[ODBC]\nDRIVER=x\nPWD={a};UID=root;{b}\n",
          "DRIVER=x;PWD={{a}};UID=root;{b}}};"},
-        {"a driver that is a whole connection string",
-         "[ODBC]\nDRIVER={PostgreSQL Unicode};SERVER=db;PWD=hunter2\n", "", "DRIVER= 项不是 ODBC 驱动程序的名称"},
-        {"a connection string past ODBC's length", "[ODBC]\nDRIVER=x\nPWD=hunter2\nSERVER=" + std::string(1100, 'a') + "\n",
-         "", "超过 1024 个字符"},
+        {"a driver that is a whole connection string", "[ODBC]\nDRIVER={PostgreSQL Unicode};SERVER=db;PWD=hunter2\n",
+         "", "DRIVER= 项不是 ODBC 驱动程序的名称"},
+        {"a connection string past ODBC's length",
+         "[ODBC]\nDRIVER=x\nPWD=hunter2\nSERVER=" + std::string(1100, 'a') + "\n", "", "超过 1024 个字符"},
         {"a bound that is no number of seconds", "[ODBC]\nDRIVER=x\n[Brasklet]\nLockTimeout=soon\n", "",
          "LockTimeout=soon 不是有效的秒数"},
     };

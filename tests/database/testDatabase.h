@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "serials/odbcCalls.h"
+#include "database/odbcCalls.h"
 
 namespace testdb {
 

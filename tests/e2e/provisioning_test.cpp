@@ -8,10 +8,10 @@
 #include <set>
 
 #include "common/textConversion.h"
-#include "serials/serialBook.h"
 #include "tests/e2e/consoleDriver.h"
 #include "tests/e2e/productionLine.h"
 #include "view/controlIds.h"
+#include "workbook/serialBook.h"
 
 namespace fs = std::filesystem;
 

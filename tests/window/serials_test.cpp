@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "device/usbdll.h"
-#include "serials/serialBook.h"
 #include "tests/window/harness.h"
+#include "workbook/serialBook.h"
 
 namespace fs = std::filesystem;
 

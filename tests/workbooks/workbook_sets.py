@@ -12,7 +12,7 @@ SERIAL, FLAG = "序列号", "标志"
 
 
 # ---------------------------------------------------------------------------------------------
-# The engine's tests (tests/serials): each xlwt workbook and LibreOffice's copy, NAME-lo.xls
+# The engine's tests (tests/workbook): each xlwt workbook and LibreOffice's copy, NAME-lo.xls
 
 ENGINE_HEADER = [SERIAL, FLAG, "备注"]
 

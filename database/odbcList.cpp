@@ -1,0 +1,511 @@
+#include "database/odbcList.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "database/databaseTexts.h"
+#include "database/dsnFile.h"
+#include "database/odbcCalls.h"
+#include "database/sqlDialects.h"
+#include "database/stationName.h"
+#include "serials/columnNames.h"
+#include "serials/flagRule.h"
+#include "serials/serialTexts.h"
+
+namespace serials {
+namespace {
+
+// The flag rule on the stored value: burned when it is the number 1. NULL is neither burned nor free.
+std::string burnedSql(const std::string& flag) { return flag + " = " + std::to_string(kBurnedFlag); }
+std::string freeSql(const std::string& flag) { return flag + " <> " + std::to_string(kBurnedFlag); }
+
+bool sameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// Whether a column of this type can hold the number 1, so that the rule above can judge it.
+bool holdsTheNumberOne(const OdbcColumn& c) {
+    switch (c.type) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return true;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return c.size == 0 || static_cast<long long>(c.size) - c.digits >= 1;
+    default: return false;
+    }
+}
+
+// The driver's failure to connect, worded for the operator.
+std::string connectFailure(const OdbcFailure& f, const DataSourceFile& source) {
+    // unixODBC takes an unknown driver's name for a library's file name and cannot open it.
+    if (f.state() == "IM002" || f.state() == "IM003" ||
+        std::string_view(f.what()).find("Can't open lib") != std::string_view::npos)
+        return texts::driverMissing(source.value("driver"));
+    if (f.state() == "28P01" || f.state() == "28000" ||
+        std::string_view(f.what()).find("password") != std::string_view::npos)
+        return texts::loginRefused(f.what());
+    return texts::cannotConnect(f.what());
+}
+
+// The type a text parameter is cast to, to stand for a value of this column: the standard name
+// of its kind. Texts need none.
+std::string castFor(const OdbcColumn& c) {
+    switch (c.type) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: return "INTEGER";
+    case SQL_BIGINT: return "BIGINT";
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return "NUMERIC";
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return "DOUBLE PRECISION";
+    case SQL_TYPE_DATE: return "DATE";
+    case SQL_TYPE_TIME: return "TIME";
+    case SQL_TYPE_TIMESTAMP: return "TIMESTAMP";
+    default: return "";
+    }
+}
+
+// A column of the table: its quoted name and the type a parameter standing for its values is cast to.
+struct Column {
+    std::string name, type;
+    explicit operator bool() const { return !name.empty(); }
+};
+
+// The table's shape, probed once per connection.
+struct Shape {
+    std::string table, order;
+    Column serial, flag, time, station;
+    Column key;  // a column that tells the rows apart (a single-column primary key, else id); may be none
+};
+
+Shape probe(OdbcConnection& connection, const SqlDialect& dialect, const std::string& table) {
+    Shape shape;
+    shape.table = quotedName(table);
+    std::vector<OdbcColumn> columns;
+    try {
+        OdbcStatement columnsOf(connection, "SELECT * FROM " + shape.table + " WHERE 1 = 0");
+        columnsOf.execute();
+        columns = columnsOf.columns();
+    } catch (const OdbcFailure& f) {
+        if (f.state() == dialect.noTableState) throw SerialListError(texts::noTable(table));
+        throw;
+    }
+    const auto find = [&](auto&& matches) -> Column {
+        const auto c = std::find_if(columns.begin(), columns.end(), matches);
+        return c == columns.end() ? Column{} : Column{quotedName(c->name), castFor(*c)};
+    };
+    const auto named = [&](std::string_view name) {
+        return find([name](const OdbcColumn& c) { return c.name == name; });
+    };
+    shape.serial = named(kSerialColumn);
+    shape.flag = named(kFlagColumn);
+    for (const auto& [column, name] : {std::pair{&shape.serial, kSerialColumn}, std::pair{&shape.flag, kFlagColumn}})
+        if (!*column) throw SerialListError(texts::noTableColumn(table, name));
+    if (!holdsTheNumberOne(
+            *std::find_if(columns.begin(), columns.end(), [](const OdbcColumn& c) { return c.name == kFlagColumn; })))
+        throw SerialListError(texts::flagNotNumber);
+    shape.time = named(kTimeColumn);
+    shape.station = named(kStationColumn);
+
+    const std::vector<std::string> key = connection.primaryKey(table);
+    const Column id = find([](const OdbcColumn& c) { return sameName(c.name, "id"); });
+    if (key.size() == 1) shape.key = named(key[0]);
+    if (!shape.key) shape.key = id;
+    shape.order = key.size() == 1 && key[0] != kSerialColumn ? shape.key.name : id ? id.name : shape.serial.name;
+    connection.rollback();
+    return shape;
+}
+
+// What a claim reads of each of the serial's rows, in this order: enough to judge it and to put
+// back what the mark changes.
+enum Field { SerialText = 1, Burned, Flag, Key, Time, Station };
+
+std::string heldRowsSelect(const Shape& s, const SqlDialect& d) {
+    const auto text = [&](const Column& c) { return c ? filled(d.textOf, c.name) : std::string("NULL"); };
+    return "SELECT " + text(s.serial) + ", CASE WHEN " + burnedSql(s.flag.name) + " THEN 1 ELSE 0 END, " +
+           text(s.flag) + ", " + text(s.key) + ", " + text(s.time) + ", " + text(s.station) + " FROM " + s.table;
+}
+
+// The first row, in key order, whose flag is free and whose serial has no burned row.
+std::string firstFreeQuery(const Shape& s, const SqlDialect& d) {
+    return "SELECT " + filled(d.textOf, "r." + s.serial.name) + " FROM " + s.table + " r WHERE " +
+           freeSql("r." + s.flag.name) + " AND r." + s.serial.name + " <> '' AND NOT EXISTS (SELECT 1 FROM " + s.table +
+           " b WHERE b." + s.serial.name + " = r." + s.serial.name + " AND " + burnedSql("b." + s.flag.name) +
+           d.perRowSubquery + ") ORDER BY r." + s.order + d.firstRowOnly;
+}
+
+// A text parameter standing for a value of `column`.
+std::string parameterFor(const Column& column) { return column.type.empty() ? "?" : "CAST(? AS " + column.type + ")"; }
+
+}  // namespace
+
+struct DatabaseList::Session {
+    DataSourceFile source;
+    std::unique_ptr<OdbcConnection> owned;
+    OdbcConnection& connection;
+    const SqlDialect& dialect;
+    Shape shape;
+    OdbcStatement firstFree, takeFirstFree, lockSerial, markSerial;
+
+    Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d);
+    bool busy(const OdbcFailure& f) const {
+        return f.state() == dialect.busyState || f.state() == dialect.timedOutState;
+    }
+};
+
+namespace {
+
+std::unique_ptr<OdbcConnection> connect(const DataSourceFile& source) {
+    std::string connection = source.connectionString();
+    if (const SqlDialect* dialect = dialectForDriver(source.value("driver"))) {
+        std::string_view settings = dialect->driverSettings;
+        while (!settings.empty()) {
+            const std::string_view setting = settings.substr(0, settings.find(';'));
+            settings.remove_prefix(std::min(settings.size(), setting.size() + 1));
+            if (source.value(setting.substr(0, setting.find('='))).empty()) connection += std::string(setting) + ";";
+        }
+    }
+    if (connection.size() > kMaxConnectionString)
+        throw SerialListError(texts::aboutDataSource(source.path, texts::connectionTooLong(kMaxConnectionString)));
+    try {
+        return std::make_unique<OdbcConnection>(connection, source.secrets());
+    } catch (const OdbcFailure& f) {
+        throw SerialListError(texts::aboutDataSource(source.path, connectFailure(f, source)));
+    }
+}
+
+}  // namespace
+
+DatabaseList::Session::Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d)
+    : source(std::move(file)),
+      owned(std::move(c)),
+      connection(*owned),
+      dialect(d),
+      shape(probe(connection, dialect, source.table)),
+      firstFree(connection, firstFreeQuery(shape, dialect) + dialect.skipLocked),
+      takeFirstFree(connection, heldRowsSelect(shape, dialect) + " WHERE " + shape.serial.name + " = (" +
+                                    firstFreeQuery(shape, dialect) + dialect.skipLocked + ")" + dialect.lockNoWait),
+      lockSerial(connection,
+                 heldRowsSelect(shape, dialect) + " WHERE " + shape.serial.name + " = ?" + dialect.lockNoWait),
+      markSerial(connection, "UPDATE " + shape.table + " SET " + shape.flag.name + " = 1" +
+                                 (shape.time ? ", " + shape.time.name + " = " + dialect.now : "") +
+                                 (shape.station ? ", " + shape.station.name + " = ?" : "") + " WHERE " +
+                                 shape.serial.name + " = ?") {}
+
+// Runs one step on the session. A lock or a statement past its bound is a busy list: the
+// transaction is rolled back and the click can be repeated. A connection that went away since
+// the last step (a server restarted between two clicks) is made again once; any other failure
+// drops the session and is reported.
+template <typename Step>
+auto DatabaseList::run(Step step) {
+    const bool reused = session_ != nullptr;
+    const auto failed = [&](const OdbcFailure& f) {
+        if (session_ && session_->busy(f)) {
+            session_->connection.rollback();
+            throw SerialListError(texts::aboutDataSource(path_, texts::listBusy));
+        }
+        drop();
+    };
+    try {
+        return step(session());
+    } catch (const OdbcFailure& f) {
+        failed(f);
+        if (!reused) throw SerialListError(texts::aboutDataSource(path_, texts::databaseFailed(f.what())));
+    }
+    try {
+        return step(session());
+    } catch (const OdbcFailure& f) {
+        failed(f);
+        throw SerialListError(texts::aboutDataSource(path_, texts::databaseFailed(f.what())));
+    }
+}
+
+// A serial held: its rows locked in the session's open transaction until the mark commits it, or
+// the claim ends without one. What the rows held before is kept, so that a mark the phone made
+// useless can be taken back.
+class DatabaseClaim : public SerialClaim {
+public:
+    // Locks the serial's rows: `serial` given, or the first free one when it is empty.
+    DatabaseClaim(DatabaseList& list, std::string_view serial) : list_(list), serial_(serial) {
+        DatabaseList::Session& s = list_.session();
+        OdbcStatement& lock = serial.empty() ? s.takeFirstFree : s.lockSerial;
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            if (serial.empty())
+                lock.execute();
+            else
+                lock.execute({serial_});
+            while (lock.fetch()) {
+                if (rows_.empty()) serial_ = lock.text(SerialText).value_or("");
+                burned_ = burned_ || lock.text(Burned) == "1";
+                rows_.push_back({lock.text(Key), lock.text(Flag), lock.text(Time), lock.text(Station)});
+            }
+            lock.close();
+            open_ = true;
+        } catch (const OdbcFailure& f) {
+            s.connection.rollback();
+            // NOWAIT gives up at once on a row another station holds; a lock held on the whole
+            // table (maintenance) is waited for up to its bound.
+            const auto waited = std::chrono::steady_clock::now() - started;
+            if (f.state() == s.dialect.busyState && waited < std::chrono::milliseconds(s.source.lockTimeoutMs / 2))
+                throw SerialListError(texts::aboutDataSource(list_.Path(), texts::serialHeld(serial_)));
+            throw;
+        }
+    }
+
+    ~DatabaseClaim() override {
+        if (open_ && list_.session_) list_.session_->connection.rollback();
+    }
+
+    std::size_t rows() const { return rows_.size(); }
+    const std::string& serial() const { return serial_; }
+
+    SerialStatus status() const override {
+        return rows_.empty() ? SerialStatus::Absent : burned_ ? SerialStatus::Burned : SerialStatus::Free;
+    }
+
+    // Marks the rows and commits, so that the mark outlives this process and the connection.
+    void mark() override {
+        DatabaseList::Session& s = *list_.session_;
+        open_ = false;
+        try {
+            if (!rows_.empty()) {
+                std::vector<std::optional<std::string>> parameters;
+                if (s.shape.station) parameters.push_back(stationName());
+                parameters.push_back(serial_);
+                s.markSerial.execute(parameters);
+                // Exactly the rows held: any other count means rows the claim did not judge.
+                if (const std::size_t changed = s.markSerial.rowsChanged(); changed != rows_.size()) {
+                    s.connection.rollback();
+                    throw SerialListError(texts::markFailed(
+                        serial_, texts::aboutDataSource(list_.Path(), texts::rowsMarked(rows_.size(), changed))));
+                }
+            }
+            s.connection.commit();
+            marked_ = !rows_.empty();
+        } catch (const OdbcFailure& f) {
+            // The transaction is gone with the failure: nothing of it was marked.
+            const bool busy = s.busy(f);
+            if (busy)
+                s.connection.rollback();
+            else
+                list_.drop();
+            throw SerialListError(texts::markFailed(
+                serial_,
+                texts::aboutDataSource(list_.Path(), busy ? texts::listBusy : texts::databaseFailed(f.what()))));
+        }
+    }
+
+    // Each marked row back to what it held, in one transaction, where it still holds this mark:
+    // burned and, where the table names stations, by this station. A row changed since leaves
+    // them all as they are.
+    void undo() override {
+        if (!marked_) return;
+        try {
+            list_.run([&](DatabaseList::Session& s) {
+                const Shape& t = s.shape;
+                const bool byKey = static_cast<bool>(t.key);
+                if (!byKey && std::adjacent_find(rows_.begin(), rows_.end(), [](const HeldRow& a, const HeldRow& b) {
+                                  return a.flag != b.flag || a.time != b.time || a.station != b.station;
+                              }) != rows_.end())
+                    throw SerialListError(texts::aboutDataSource(list_.Path(), texts::rowsCannotBeToldApart));
+                const std::optional<std::string> station =
+                    t.station ? std::optional<std::string>(stationName()) : std::nullopt;
+                std::string sql = "UPDATE " + t.table + " SET " + t.flag.name + " = " + parameterFor(t.flag);
+                if (t.time) sql += ", " + t.time.name + " = " + parameterFor(t.time);
+                if (t.station) sql += ", " + t.station.name + " = " + parameterFor(t.station);
+                sql += " WHERE " + (byKey ? t.key.name + " = " + parameterFor(t.key) : t.serial.name + " = ?") +
+                       " AND " + burnedSql(t.flag.name);
+                if (station) sql += " AND " + filled(s.dialect.textOf, t.station.name) + " = ?";
+                OdbcStatement restore(s.connection, sql);
+                std::size_t restored = 0;
+                for (const HeldRow& row : rows_) {
+                    std::vector<std::optional<std::string>> parameters{row.flag};
+                    if (t.time) parameters.push_back(row.time);
+                    if (t.station) parameters.push_back(row.station);
+                    parameters.push_back(byKey ? row.key : serial_);
+                    if (station) parameters.push_back(station);
+                    restore.execute(parameters);
+                    restored += restore.rowsChanged();
+                    if (!byKey) break;  // one statement puts back every row
+                }
+                if (restored != rows_.size()) {
+                    s.connection.rollback();
+                    throw SerialListError(texts::aboutDataSource(list_.Path(), texts::markNoLongerHeld));
+                }
+                s.connection.commit();
+                return 0;
+            });
+        } catch (const SerialListError& e) {
+            throw SerialListError(texts::undoFailed(serial_, e.what()));
+        }
+        marked_ = false;
+    }
+
+private:
+    struct HeldRow {
+        std::optional<std::string> key, flag, time, station;
+    };
+    DatabaseList& list_;
+    std::string serial_;
+    std::vector<HeldRow> rows_;
+    bool burned_ = false;
+    bool open_ = false;    // the transaction holding the rows
+    bool marked_ = false;  // the mark committed, not taken back
+};
+
+DatabaseList::DatabaseList(std::string dataSourcePath) : path_(std::move(dataSourcePath)) {}
+DatabaseList::~DatabaseList() = default;
+
+DatabaseList::Session& DatabaseList::session() {
+    if (session_) return *session_;
+    DataSourceFile source = readDataSourceFile(path_);
+    std::unique_ptr<OdbcConnection> connection = connect(source);
+    const SqlDialect* dialect = nullptr;
+    try {
+        const std::string server = connection->serverName();
+        dialect = dialectFor(server);
+        if (!dialect) throw SerialListError(texts::unsupportedServer(server));
+        {
+            // The bounds hold for the whole session: every statement after this is bounded.
+            OdbcStatement bounds(*connection, dialect->boundWaits);
+            bounds.execute({std::to_string(source.lockTimeoutMs), std::to_string(source.statementTimeoutMs)});
+        }
+        connection->commit();
+        session_ = std::make_unique<Session>(std::move(source), std::move(connection), *dialect);
+    } catch (const SerialListError& e) {
+        throw SerialListError(texts::aboutDataSource(path_, e.what()));
+    } catch (const OdbcFailure& f) {
+        // Probing a table that maintenance holds waits for it too, up to the bound.
+        const bool busy = dialect && (f.state() == dialect->busyState || f.state() == dialect->timedOutState);
+        throw SerialListError(texts::aboutDataSource(path_, busy ? texts::listBusy : texts::databaseFailed(f.what())));
+    }
+    return *session_;
+}
+
+void DatabaseList::drop() noexcept { session_.reset(); }
+
+std::optional<std::string> DatabaseList::nextFree() {
+    return run([](Session& s) {
+        s.firstFree.execute();
+        std::optional<std::string> serial;
+        if (s.firstFree.fetch()) serial = s.firstFree.text(1);
+        s.firstFree.close();
+        // Released at once: the row was held only so that it is not offered while another
+        // station is writing it.
+        s.connection.commit();
+        return serial;
+    });
+}
+
+std::unique_ptr<SerialClaim> DatabaseList::claim(std::string_view serial) {
+    return run(
+        [&](Session&) -> std::unique_ptr<SerialClaim> { return std::make_unique<DatabaseClaim>(*this, serial); });
+}
+
+std::unique_ptr<SerialClaim> DatabaseList::claimFirstFree(std::string& serial) {
+    return run([&](Session&) -> std::unique_ptr<SerialClaim> {
+        auto claim = std::make_unique<DatabaseClaim>(*this, "");
+        if (claim->rows() == 0) return nullptr;  // the claim's end lets the transaction go
+        serial = claim->serial();
+        return claim;
+    });
+}
+
+std::optional<std::string> DatabaseList::flagOf(std::string_view serial) {
+    return run([&](Session& s) {
+        OdbcStatement first(s.connection, "SELECT " + s.shape.flag.name + " FROM " + s.shape.table + " WHERE " +
+                                              s.shape.serial.name + " = ? ORDER BY " + s.shape.order +
+                                              s.dialect.firstRowOnly);
+        first.execute({std::string(serial)});
+        std::optional<std::string> flag;
+        if (first.fetch()) flag = first.text(1).value_or("");
+        first.close();
+        s.connection.rollback();
+        return flag;
+    });
+}
+
+std::size_t DatabaseList::markFree(std::string_view serial) {
+    return run([&](Session&) -> std::size_t {
+        DatabaseClaim claim(*this, serial);
+        if (claim.status() != SerialStatus::Free) return 0;
+        claim.mark();
+        return claim.rows();
+    });
+}
+
+SheetStats DatabaseList::stats() {
+    return run([](Session& s) {
+        const std::string& f = s.shape.flag.name;
+        OdbcStatement counts(s.connection, "SELECT COUNT(*), COUNT(CASE WHEN " + freeSql(f) +
+                                               " THEN 1 END), COUNT(CASE WHEN " + burnedSql(f) +
+                                               " THEN 1 END), COUNT(CASE WHEN " + f + " IS NULL THEN 1 END) FROM " +
+                                               s.shape.table);
+        counts.execute();
+        SheetStats stats;
+        if (counts.fetch()) {
+            stats.rows = std::stoul(counts.text(1).value_or("0"));
+            stats.free = std::stoul(counts.text(2).value_or("0"));
+            stats.burned = std::stoul(counts.text(3).value_or("0"));
+            stats.empty = std::stoul(counts.text(4).value_or("0"));
+        }
+        counts.close();
+        s.connection.rollback();
+        return stats;
+    });
+}
+
+namespace {
+
+// A row's flag as the table keeps it: burned is 1, an empty flag NULL, and a free one its own
+// whole number where it is written as one (0, 2, -3), else 0. A text such as "01" is free in the
+// workbook and must stay free here.
+std::optional<std::string> importedFlag(const SerialRow& row) {
+    if (row.state == FlagState::Burned) return "1";
+    if (row.state == FlagState::Empty) return std::nullopt;
+    const std::string_view digits = std::string_view(row.flag).substr(row.flag.starts_with('-') ? 1 : 0);
+    const bool whole = !digits.empty() && digits.size() <= 9 &&
+                       digits.find_first_not_of("0123456789") == std::string_view::npos &&
+                       (digits.size() == 1 || digits[0] != '0') && row.flag != "-0";
+    return whole ? row.flag : "0";
+}
+
+}  // namespace
+
+std::size_t DatabaseList::importRows(const std::vector<SerialRow>& rows) {
+    return run([&](Session& s) {
+        OdbcStatement(s.connection, filled(s.dialect.lockTable, s.shape.table)).execute();
+        OdbcStatement present(s.connection, "SELECT 1 FROM " + s.shape.table + " WHERE " + s.shape.serial.name +
+                                                " = ?" + s.dialect.firstRowOnly);
+        std::vector<std::string> already;
+        for (const SerialRow& row : rows) {
+            present.execute({row.serial});
+            if (present.fetch()) already.push_back(row.serial);
+        }
+        present.close();
+        if (!already.empty()) {
+            s.connection.rollback();
+            std::string some;
+            for (std::size_t i = 0; i < std::min<std::size_t>(already.size(), 5); ++i)
+                some += (i ? "、" : "") + already[i];
+            if (already.size() > 5) some += "……";
+            throw SerialListError(
+                texts::aboutDataSource(path_, texts::alreadyInTable(s.source.table, some, already.size())));
+        }
+        OdbcStatement insert(s.connection, "INSERT INTO " + s.shape.table + " (" + s.shape.serial.name + ", " +
+                                               s.shape.flag.name + ") VALUES (?, " + parameterFor(s.shape.flag) + ")");
+        for (const SerialRow& row : rows) insert.execute({row.serial, importedFlag(row)});
+        s.connection.commit();
+        return rows.size();
+    });
+}
+
+}  // namespace serials

@@ -1,0 +1,45 @@
+// The SQL that differs between database servers, one row per server, chosen by the name the
+// driver reports (SQL_DBMS_NAME). Everything else the database list says is plain SQL.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace serials {
+
+struct SqlDialect {
+    const char* serverName;    // SQL_DBMS_NAME as the driver reports it
+    const char* lockNoWait;    // after a SELECT: lock its rows, fail at once if another holds one
+    const char* skipLocked;    // after a SELECT: lock its rows, leaving out rows another holds
+    const char* firstRowOnly;  // after ORDER BY: one row
+    // Ends a subquery so that it is checked for each candidate row through the index on the
+    // serial, not turned into a join over every burned row of the table.
+    const char* perRowSubquery;
+    const char* now;            // the server's current date and time
+    const char* lockTable;      // locks a table (%s) against writers until the end of the transaction
+    const char* textOf;         // an expression (%s) as plain text: padded types without their padding
+    const char* busyState;      // SQLSTATE of a lock that NOWAIT or the lock wait's bound did not get
+    const char* timedOutState;  // SQLSTATE of a statement that ran past its bound
+    const char* noTableState;   // SQLSTATE of an unknown table
+    // Bounds the session's waits: run once per connection with two parameters, the longest wait
+    // for a lock and the longest run of a statement, in milliseconds.
+    const char* boundWaits;
+    // KEY=value;… added to the connection string of a driver whose name holds serverName, each
+    // unless the data source sets it itself: every failure here ends its transaction, so a
+    // driver's own savepoint before each statement is a round trip for nothing; and no driver
+    // log of statements and serials, whatever the system's driver settings say.
+    const char* driverSettings;
+};
+
+// nullptr: a server this program does not know.
+const SqlDialect* dialectFor(std::string_view serverName);
+
+// The driver settings for a driver of this name ("" when none is known).
+const SqlDialect* dialectForDriver(std::string_view driverName);
+
+// name as a quoted identifier; a dotted name is schema and table.
+std::string quotedName(std::string_view name);
+// A dialect's pattern with `%s` filled in.
+std::string filled(std::string_view pattern, std::string_view value);
+
+}  // namespace serials

@@ -1,0 +1,27 @@
+// qrySel as the window holds it: the serial list of the kind the chosen file names. A data
+// source file (.dsn) opens the database list; anything else, and the initial path before any
+// choice, is the workbook.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "database/odbcList.h"
+#include "workbook/workbookQuery.h"
+
+class ChosenList : public serials::SerialList {
+public:
+    void Close() { workbook_.Close(); }
+    void SetConnection(std::string path);
+
+    std::optional<std::string> nextFree() override { return list().nextFree(); }
+    std::unique_ptr<serials::SerialClaim> claim(std::string_view serial) override { return list().claim(serial); }
+
+private:
+    serials::SerialList& list() { return database_ ? static_cast<serials::SerialList&>(*database_) : workbook_; }
+
+    WorkbookQuery workbook_;
+    std::unique_ptr<serials::DatabaseList> database_;
+};

@@ -1,0 +1,30 @@
+// The check a marked workbook passes before it may replace the old one: read back by the same
+// reader, it holds the same rows with the same serials, the marked rows burned and every other
+// flag as it was, and every sheet that began where the sheet list said still does so.
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "workbook/serialTable.h"
+
+namespace serials {
+
+// The marked file would not read back as it should: a fault of this program, never written.
+class MarkVerifyFailed : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Per sheet of the list: whether a BOF record starts where the list says the sheet does, on the
+// way through the stream's records from its start.
+std::vector<bool> sheetsInPlace(std::string_view stream, const std::vector<SheetEntry>& sheets);
+
+// `marked`: the places of the marked rows among the list's rows, in order; `wasInPlace`: the old
+// stream's sheetsInPlace; `sharedFormulas`: whether sheet1's shared formulas are to be checked.
+// Throws MarkVerifyFailed.
+void verifyMarked(std::string_view newFile, const SerialTable& before, const std::vector<std::size_t>& marked,
+                  const std::vector<bool>& wasInPlace, bool sharedFormulas);
+
+}  // namespace serials

@@ -1,0 +1,125 @@
+// The serial-number workbook: an Excel 97-2003 (.xls) file whose worksheet "sheet1" lists
+// serial numbers ("序列号") and their burned flags ("标志"), one per row under a header row.
+//
+// Portable: no Windows header here. Texts are UTF-8; paths are UTF-8 (the Windows file layer
+// converts them to UTF-16).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serials/serialList.h"
+#include "serials/serialRows.h"
+#include "serials/serialText.h"
+
+namespace serials {
+
+// Every failure of the workbook: a clear text in Chinese that names the file and the cause.
+class WorkbookError : public SerialListError {
+public:
+    using SerialListError::SerialListError;
+};
+
+// Thrown (a WorkbookError) when the workbook file does not exist at all; the window treats
+// "no workbook" differently from a workbook that is there but unusable.
+class WorkbookMissing : public WorkbookError {
+public:
+    using WorkbookError::WorkbookError;
+};
+
+// sheet1's rows, in the sheet's own order, read from a workbook on disk. The workbook is read
+// once and kept as it is; a row's texts are made when they are asked for.
+class SerialSheet {
+public:
+    static SerialSheet read(const std::string& path);  // throws WorkbookError
+    static SerialSheet parse(std::string_view fileBytes, const std::string& nameForErrors);
+
+    // The serial of the first row whose flag is free and whose serial has no burned row; nullopt
+    // when none (not an error). Rows whose serial cell holds no serial text are no rows.
+    std::optional<std::string> firstFree() const;
+    // The flag text of the first row holding `serial`; nullopt when no row holds it.
+    std::optional<std::string> flagOf(std::string_view serial) const;
+    // `serial` judged over all its rows: burned when any of them is.
+    SerialStatus statusOf(std::string_view serial) const;
+    // The number of rows holding `serial`.
+    std::size_t count(std::string_view serial) const;
+    SheetStats stats() const;
+    // Every row with its texts, made now: for listing the whole sheet.
+    std::vector<SerialRow> rows() const;
+
+private:
+    struct Data;  // what was read, kept as it is
+    explicit SerialSheet(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+    std::shared_ptr<const Data> data_;
+};
+
+// A mark worked out in full before anything is written: the workbook read, every row of the
+// serial found, the new bytes built and verified, and the file found writable now. commit()
+// then replaces the workbook in one step, and undo() puts the old one back. Hold a WorkbookLock
+// from prepare to the last of them.
+class PreparedMark {
+public:
+    PreparedMark(PreparedMark&&) noexcept;
+    PreparedMark& operator=(PreparedMark&&) noexcept;
+    ~PreparedMark();
+
+    // Rows holding the serial, every one burned once committed; 0: nothing to do.
+    std::size_t rows() const;
+    // The serial judged over all its rows, from the same read.
+    SerialStatus status() const;
+    // The flag text of the serial's first row (nullopt: no row).
+    std::optional<std::string> firstFlag() const;
+    // Replaces the workbook with the marked one; nothing when no flag had to change. Should the
+    // workbook have changed on disk since it was prepared (another program saved it), the mark
+    // is worked out again on what is there now (and refused if the serial turned out burned).
+    // Throws WorkbookError (the mark-failure text naming the serial, the workbook and the
+    // cause); the workbook on disk is then the old one.
+    void commit();
+    // Puts back, byte for byte, the workbook the committed mark replaced; nothing when commit()
+    // changed nothing. Refused when the workbook is no longer the one the mark wrote (another
+    // program saved it since). Throws WorkbookError (the undo-failure text naming the serial,
+    // the workbook and the cause); the workbook on disk is then the marked one.
+    void undo();
+
+private:
+    struct State;
+    explicit PreparedMark(std::unique_ptr<State> state);
+    static std::unique_ptr<State> workOut(const std::string& path, std::string_view serial);
+    friend PreparedMark prepareMark(const std::string& path, std::string_view serial);
+    std::unique_ptr<State> state_;
+};
+
+// Works out the mark of every row holding `serial`. Throws WorkbookError (WorkbookMissing when
+// there is no file) naming the workbook and the cause, for every failure known before writing:
+// a workbook that is unreadable, read-only or held open by another program, a flag cell that
+// cannot be rewritten alone, a marked workbook that would not read back as it should.
+PreparedMark prepareMark(const std::string& path, std::string_view serial);
+
+// Sets the flag of every row holding `serial` to 1 and replaces the workbook in one step:
+// prepareMark(path, serial).commit(). Returns the number of rows marked; 0 leaves the file
+// untouched. Throws WorkbookError (naming the serial, the file and the cause); the workbook on
+// disk is then the old one, whole. Takes no lock itself: a caller that checks before it marks
+// holds a WorkbookLock across both.
+std::size_t markSerialBurned(const std::string& path, std::string_view serial);
+
+// An exclusive lock on a workbook that every console (and serialbook) respects, held from
+// construction to destruction. Throws WorkbookError when another holder has it; never waits.
+class WorkbookLock {
+public:
+    explicit WorkbookLock(const std::string& workbookPath);
+    ~WorkbookLock();
+    WorkbookLock(const WorkbookLock&) = delete;
+    WorkbookLock& operator=(const WorkbookLock&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace serials

@@ -1,0 +1,301 @@
+#include "workbook/serialTable.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "serials/serialText.h"
+#include "workbook/bytes.h"
+#include "workbook/cellFlag.h"
+#include "workbook/workbookTexts.h"
+
+namespace serials {
+namespace {
+
+bool isSheet1(const SheetEntry& s) {
+    if (s.kind != 0 || s.name.size() != 6) return false;
+    std::string lower = s.name;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower == "sheet1";
+}
+
+std::string trimmed(std::string s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.back())) s.pop_back();
+    std::size_t lead = 0;
+    while (lead < s.size() && blank(s[lead])) ++lead;
+    return s.substr(lead);
+}
+
+// The cell records of the sheet, each with the cells it holds, until `visit` says stop. The
+// sheet's other records are checked on the way: a broken ROW or DIMENSIONS record, or a shared
+// string that is not there.
+template <class Visit>
+void forEachCellRecord(SerialTable& t, const Visit& visit) {
+    const std::size_t sharedStrings = t.globals.sharedStrings.size();
+    SheetWalk walk(t.stream, t.sheetPosition);
+    for (Record r; walk.next(r);) {
+        if (r.type == rt::Row) {
+            if (r.body.size() < 6) failDamaged("行记录过短");
+        } else if (r.type == rt::Dimensions) {
+            if (r.body.size() < 12) failDamaged("工作表范围记录过短");
+            t.dimensions = static_cast<std::uint32_t>(r.offset);
+        } else if (const auto span = cellSpan(r)) {
+            if (r.type == rt::LabelSst && le32(r.body, 6) >= sharedStrings)
+                failDamaged("单元格引用了不存在的共享字符串");
+            if (!visit(r, *span)) return;
+        }
+    }
+}
+
+bool holdsValue(const CellReader& cells, const Record& r, const CellSpan& span) {
+    for (std::size_t col = span.first; col <= span.last; ++col) {
+        if (!cells.isEmptyCell(r, col - span.first)) return true;
+    }
+    return false;
+}
+
+// The header cells' names: the leftmost cell of each name gives its column.
+struct Columns {
+    std::optional<std::size_t> serial, flag;
+    void look(const CellReader& cells, const Record& r, const CellSpan& span) {
+        for (std::size_t col = span.first; col <= span.last; ++col) {
+            const std::string name = trimmed(plainText(cells.value(r, col - span.first)));
+            for (auto [wanted, found] : {std::pair{kSerialColumn, &serial}, std::pair{kFlagColumn, &flag}}) {
+                if (name == wanted && (!*found || col < **found)) *found = col;
+            }
+        }
+    }
+    void setIn(SerialTable& t) const {
+        if (!serial) throw BadWorkbook(texts::noColumn(kSerialColumn));
+        if (!flag) throw BadWorkbook(texts::noColumn(kFlagColumn));
+        if (*serial == *flag) failDamaged("同一单元格有两条记录");  // one cell cannot be named twice otherwise
+        t.serialCol = static_cast<std::uint16_t>(*serial);
+        t.flagCol = static_cast<std::uint16_t>(*flag);
+    }
+};
+
+// The record's cells of both columns, if it holds either.
+std::optional<ListRow> cellsOf(const SerialTable& t, const Record& r, const CellSpan& span) {
+    const bool serial = t.serialCol >= span.first && t.serialCol <= span.last;
+    const bool flag = t.flagCol >= span.first && t.flagCol <= span.last;
+    if (!serial && !flag) return std::nullopt;
+    ListRow found;
+    found.row = span.row;
+    if (serial)
+        found.serial = {static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(t.serialCol - span.first)};
+    if (flag) found.flag = {static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(t.flagCol - span.first)};
+    return found;
+}
+
+// Fills `into` with `from`'s cells; one cell recorded twice is a fault.
+void merge(ListRow& into, const ListRow& from) {
+    for (auto cell : {&ListRow::serial, &ListRow::flag}) {
+        if (!(from.*cell).exists()) continue;
+        if ((into.*cell).exists()) failDamaged("同一单元格有两条记录");
+        into.*cell = from.*cell;
+    }
+}
+
+// Judges the row and hands it to `sink` as it turns out.
+void take(const SerialTable& t, ListRow& row, RowSink& sink) {
+    switch (judgeRow(t, row)) {
+    case RowKind::Serial: sink.row(t, row); break;
+    case RowKind::NotASerial: sink.notASerial(); break;
+    case RowKind::NoSerial: break;
+    }
+}
+
+// The sheet read once, as writers lay it out: rows in order, the header the first row that
+// holds a value; the rows go to `sink` as they come. False when the rows are out of order.
+bool readInOrder(SerialTable& t, RowSink* sink) {
+    const CellReader cells = t.cells();
+    std::optional<std::uint16_t> header;
+    Columns columns;
+    std::optional<RowGatherer> rows;  // once the columns are known
+    bool ordered = true;
+    std::size_t lastRow = 0, low = 0, high = 0;
+    ListRow done;
+    forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
+        if (span.row < lastRow) return ordered = false;
+        lastRow = span.row;
+        if (!header && holdsValue(cells, r, span)) header = span.row;
+        if (!header) return true;
+        if (span.row == *header) {
+            columns.look(cells, r, span);
+            return true;
+        }
+        if (!sink) return true;
+        if (rows && (span.last < low || span.first > high)) return true;  // neither column: most cells
+        if (!rows) {
+            if (!columns.serial || !columns.flag) return true;  // told once the sheet is known in order
+            t.headerRow = *header;
+            columns.setIn(t);
+            rows.emplace(t);
+            low = std::min(t.serialCol, t.flagCol);
+            high = std::max(t.serialCol, t.flagCol);
+        }
+        if (rows->add(r, span, done)) take(t, done, *sink);
+        return true;
+    });
+    if (!ordered) return false;
+    if (!header) throw BadWorkbook(texts::noHeader);
+    t.headerRow = *header;
+    columns.setIn(t);
+    if (rows && rows->finish(done)) take(t, done, *sink);
+    return true;
+}
+
+// The sheet read in any order: the header is the first row holding any value, then its columns,
+// then the cells of both columns below it, sorted by row, each row's cells in stream order.
+void readAnyOrder(SerialTable& t) {
+    const CellReader cells = t.cells();
+    std::optional<std::uint16_t> header;
+    forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
+        if ((!header || span.row < *header) && holdsValue(cells, r, span)) header = span.row;
+        return true;
+    });
+    if (!header) throw BadWorkbook(texts::noHeader);
+    t.headerRow = *header;
+    Columns columns;
+    forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
+        if (span.row == t.headerRow) columns.look(cells, r, span);
+        return true;
+    });
+    columns.setIn(t);
+    std::vector<ListRow>& rows = t.sorted;
+    forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
+        if (span.row <= t.headerRow) return true;
+        if (const auto found = cellsOf(t, r, span)) rows.push_back(*found);
+        return true;
+    });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.row < b.row; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (kept > 0 && rows[kept - 1].row == rows[i].row) {
+            merge(rows[kept - 1], rows[i]);
+        } else {
+            rows[kept++] = rows[i];
+        }
+    }
+    rows.resize(kept);
+    t.inOrder = false;
+}
+
+}  // namespace
+
+SerialTable readSerialTable(std::string_view stream, RowSink* sink) {
+    SerialTable t;
+    t.stream = stream;
+    t.globals = readGlobals(stream);
+    const auto sheet = std::find_if(t.globals.sheets.begin(), t.globals.sheets.end(), isSheet1);
+    if (sheet == t.globals.sheets.end()) throw BadWorkbook(texts::noSheet1);
+    t.sheetPosition = sheet->position;
+    if (readInOrder(t, sink)) return t;
+    readAnyOrder(t);
+    if (sink) {
+        sink->restart();
+        RowWalk walk(t, sink);
+        for (ListRow r; walk.next(r);) sink->row(t, r);
+    }
+    return t;
+}
+
+bool RowGatherer::add(const Record& r, const CellSpan& span, ListRow& done) {
+    if (span.row <= t_.headerRow) return false;
+    const auto found = cellsOf(t_, r, span);
+    if (!found) return false;
+    if (hasPending_ && pending_.row == found->row) {
+        merge(pending_, *found);
+        return false;
+    }
+    const bool complete = std::exchange(hasPending_, true);
+    done = std::exchange(pending_, *found);
+    return complete;
+}
+
+bool RowGatherer::finish(ListRow& done) {
+    if (!hasPending_) return false;
+    done = pending_;
+    hasPending_ = false;
+    return true;
+}
+
+// Whether the serial cell, known not to be empty, holds a serial text: a shared string known to
+// be one, a number, or a text made and checked.
+bool holdsSerialText(const CellReader& cells, const Record& r, std::size_t slot) {
+    switch (r.type) {
+    case rt::LabelSst: return cells.sharedStrings().isSerial(le32(r.body, 6));
+    case rt::Number:
+    case rt::Rk:
+    case rt::MulRk: return true;
+    default: return isSerialText(plainText(cells.value(r, slot)));
+    }
+}
+
+RowKind judgeRow(const SerialTable& t, ListRow& row) {
+    const CellReader cells = t.cells();
+    if (!row.serial.exists()) return RowKind::NoSerial;
+    const Record serial = recordAt(t.stream, row.serial.record);
+    if (cells.isEmptyCell(serial, row.serial.slot)) return RowKind::NoSerial;
+    if (!holdsSerialText(cells, serial, row.serial.slot)) return RowKind::NotASerial;
+    row.state = FlagState::Empty;
+    row.flagKind = ValueKind::Empty;
+    if (!row.flag.exists()) return RowKind::Serial;
+    const Record flag = recordAt(t.stream, row.flag.record);
+    switch (flag.type) {
+    case rt::Number:
+    case rt::Rk:
+    case rt::MulRk:  // the common flags, judged without making a value
+        row.flagKind = ValueKind::Number;
+        row.state = numberFlag(cells.value(flag, row.flag.slot).number);
+        return RowKind::Serial;
+    case rt::LabelSst: {  // what the table knows of its strings, without making them
+        const SharedStrings& sst = cells.sharedStrings();
+        const std::uint32_t index = le32(flag.body, 6);
+        row.flagKind = ValueKind::Text;
+        row.state = sst.isEmpty(index) ? FlagState::Empty : sst.isOne(index) ? FlagState::Burned : FlagState::Free;
+        return RowKind::Serial;
+    }
+    default: {
+        const CellValue v = cells.value(flag, row.flag.slot);
+        row.flagKind = v.kind;
+        row.state = flagState(v);
+        return RowKind::Serial;
+    }
+    }
+}
+
+RowWalk::RowWalk(const SerialTable& t, RowSink* sink) : t_(t), sink_(sink), gatherer_(t) {
+    if (t.inOrder) sheet_.emplace(t.stream, t.sheetPosition);
+}
+
+bool RowWalk::next(ListRow& row) {
+    while (nextCells(row)) {
+        const RowKind kind = judgeRow(t_, row);
+        if (kind == RowKind::Serial) return true;
+        if (kind == RowKind::NotASerial && sink_) sink_->notASerial();
+    }
+    return false;
+}
+
+bool RowWalk::nextCells(ListRow& cells) {
+    if (!sheet_) {
+        if (nextSorted_ == t_.sorted.size()) return false;
+        cells = t_.sorted[nextSorted_++];
+        return true;
+    }
+    for (Record r; sheet_->next(r);) {
+        const auto span = cellSpan(r);
+        if (span && gatherer_.add(r, *span, cells)) return true;
+    }
+    return gatherer_.finish(cells);
+}
+
+bool holdsSerial(const SerialTable& t, const ListRow& row, std::string_view serial,
+                 const std::vector<std::uint32_t>& sharedIndices) {
+    const Record r = recordAt(t.stream, row.serial.record);
+    if (r.type == rt::LabelSst) return std::binary_search(sharedIndices.begin(), sharedIndices.end(), le32(r.body, 6));
+    return plainText(t.cells().value(r, row.serial.slot)) == serial;
+}
+
+}  // namespace serials

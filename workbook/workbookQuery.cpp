@@ -1,0 +1,54 @@
+#include "workbook/workbookQuery.h"
+
+namespace {
+
+// A serial held in the workbook: the lock and the mark prepared under it. The lock is held from
+// the check through the phone's write to a taken-back mark, so the file the undo puts back is
+// the one the mark replaced.
+class WorkbookClaim : public serials::SerialClaim {
+public:
+    WorkbookClaim(const std::string& path, std::string_view serial)
+        : lock_(path), mark_(serials::prepareMark(path, serial)) {}
+
+    serials::SerialStatus status() const override { return ReadSerialFlag(); }
+    void mark() override { MarkSerialBurned(); }
+    void undo() override { mark_.undo(); }
+
+private:
+    // The serial judged by all its rows, from the read that prepared the mark.
+    serials::SerialStatus ReadSerialFlag() const { return mark_.status(); }
+    void MarkSerialBurned() { mark_.commit(); }
+
+    serials::WorkbookLock lock_;
+    serials::PreparedMark mark_;
+};
+
+}  // namespace
+
+std::optional<std::string> WorkbookQuery::nextFree() {
+    const SheetAnswer next = RunSheetQuery(*this, SheetStatement::FirstFreeSerial);
+    return next.rows > 0 ? next.value : std::nullopt;
+}
+
+std::unique_ptr<serials::SerialClaim> WorkbookQuery::claim(std::string_view serial) {
+    try {
+        return std::make_unique<WorkbookClaim>(path_, serial);
+    } catch (const serials::WorkbookMissing&) {
+        // Only the initial path may be missing: a picked workbook that is gone is an error.
+        if (picked_) throw;
+        return nullptr;
+    }
+}
+
+SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement, std::string_view serial) {
+    query.Close();
+    const serials::SerialSheet sheet = serials::SerialSheet::read(query.Path());
+    switch (statement) {
+    case SheetStatement::FirstFreeSerial: {
+        auto first = sheet.firstFree();
+        return {first ? 1u : 0u, std::move(first)};
+    }
+    case SheetStatement::FlagOfSerial: return {sheet.count(serial), sheet.flagOf(serial)};
+    }
+    return {};
+}

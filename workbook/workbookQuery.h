@@ -1,0 +1,54 @@
+// qrySel: the window's connection to the serial-number workbook, and the statements run on it.
+// The engine reads and updates the file itself, so the connection is the workbook's path (UTF-8);
+// until the operator picks one it is the initial path. Every statement reads sheet1 as it is on
+// disk now, and a serial travels as a parameter, never as statement text.
+//
+// It is the workbook kind of serial list: the write protocol (writeSerial.h) claims serials
+// through it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "serials/serialList.h"
+#include "workbook/serialBook.h"
+
+class WorkbookQuery : public serials::SerialList {
+public:
+    static constexpr const char* InitialPath = "e:\\testA.xls";
+
+    void Close() {}
+    // The workbook the operator picked.
+    void SetConnection(std::string path) {
+        path_ = std::move(path);
+        picked_ = true;
+    }
+    const std::string& Path() const { return path_; }
+
+    std::optional<std::string> nextFree() override;
+    // Holds the workbook's lock from the claim to its end, and prepares the mark from the same
+    // read that judges the serial. No workbook at all (none picked and none at the initial path)
+    // is no list: nullptr.
+    std::unique_ptr<serials::SerialClaim> claim(std::string_view serial) override;
+
+private:
+    std::string path_ = InitialPath;
+    bool picked_ = false;
+};
+
+// The statements that return rows.
+enum class SheetStatement {
+    FirstFreeSerial,  // the first free serial
+    FlagOfSerial,     // the rows holding the serial: their count, the first one's flag
+};
+
+struct SheetAnswer {
+    std::size_t rows = 0;              // rows found
+    std::optional<std::string> value;  // the first row's answer, when there is a row
+};
+
+// Closes the query, then runs the statement with `serial` as its parameter. Errors of the
+// workbook (serials::WorkbookError) are not caught here.
+SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement, std::string_view serial = {});
