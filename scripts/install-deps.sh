@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, everything the build, the run and the tests need.
-# Safe to run again: packages already present are skipped by apt-get.
+# Installs, from Debian 12's packages, everything the build, the run and the tests need: the one
+# list, on a plain Debian as on a machine that already has some of them. Safe to run again:
+# packages already present are skipped. scripts/check-tools.sh then checks that each tool works.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-  mingw-w64 wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-arphic-uming
-  python3-xlwt python3-xlrd libreoffice-calc-nogui sox libsox-fmt-mp3
+  # Builds: the host and its fuzzer, the static i386 build (-m32), the two Windows builds.
+  cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev libgmock-dev mingw-w64
+  zlib1g-dev lib32z1-dev libz-mingw-w64-dev
+  # The database list: ODBC for the host build, the driver and a server for the tests.
+  unixodbc unixodbc-dev odbc-postgresql postgresql
+  # Running: wine on a virtual display, screenshots, the window's Song face.
+  wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-arphic-uming
+  # Tests: the 32-bit engine under qemu; the workbook writers and readers, and the Latin face
+  # LibreOffice's workbooks name (the CJK one is the window's); the recordings' reader.
+  qemu-user-static python3-xlwt python3-xlrd python3-openpyxl libreoffice-calc-nogui
+  fonts-dejavu-core sox libsox-fmt-mp3
 )
 
 missing=()
@@ -20,5 +29,7 @@ fi
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another apt run (a second checkout's test run) may hold the lock: wait for it.
+apt_get() { $SUDO apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+apt_get update -qq
+DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

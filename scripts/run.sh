@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-tools.sh" run
 BRASKLET_BUILDS="${BRASKLET_BUILDS:-win64 win32}" "$root/scripts/build.sh"
 "$root/scripts/wine-prefix.sh"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -14,14 +15,17 @@ workdir=$root/build/run
 mkdir -p "$workdir/phone"
 export USBDLL_SIM_DIR="Z:$workdir/phone" USBDLL_SIM_PANEL=1
 # The systems the console is made for use the GB2312 (GBK) ANSI code page.
-# (wine takes it from the locale's name, even where that Linux locale is not generated).
+# (wine takes it from the locale's name, even where that Linux locale is not generated). Only
+# wine's environment gets it: the shell would warn that it cannot switch to a locale that is not
+# generated here.
 locale=${BRASKLET_LOCALE:-zh_CN.UTF-8}
-wine() { LC_ALL=$locale command wine "$@" 2>/dev/null; }
+wine() { env LC_ALL="$locale" wine "$@" 2>/dev/null; }
 cd "$workdir"
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Starting Brasklet on $DISPLAY; recordings go to $workdir"
-  exec wine "$root/build/win64/bin/Brasklet.exe"
+  wine "$root/build/win64/bin/Brasklet.exe"
+  exit
 fi
 
 . "$root/scripts/display.sh"

@@ -10,6 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-tools.sh" test
 export WINEPREFIX=$root/build/wineprefix-test BRASKLET_WINE_UNMANAGED=1
 logs=$root/build/test-logs
 rm -rf "$logs"

@@ -11,9 +11,25 @@ NS = " ".join('xmlns:%s="%s"' % kv for kv in {
     "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
     "number": "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0",
+    "svg": "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0",
     "of": "urn:oasis:names:tc:opendocument:xmlns:of:1.2",
     "dc": "http://purl.org/dc/elements/1.1/",
 }.items())
+
+# The document's default fonts, for Latin and for CJK text. Left to LibreOffice, they are the
+# faces it finds on the machine, whose names it writes into each .xls's font table, and whose
+# lengths move the tuned fixtures' sizes. These two come with the project's packages
+# (fonts-dejavu-core, fonts-arphic-uming), so widths and heights are measured alike everywhere.
+DEFAULT_FONTS = {"latin": "DejaVu Sans", "asian": "AR PL UMing CN"}
+
+_FONT_PROPERTIES = '<style:text-properties style:font-name=%s style:font-name-asian=%s style:font-name-complex=%s/>' % (
+    quoteattr(DEFAULT_FONTS["latin"]), quoteattr(DEFAULT_FONTS["asian"]), quoteattr(DEFAULT_FONTS["latin"]))
+# Cells take theirs from the cell defaults, notes from the drawing defaults.
+DEFAULTS = ('<office:font-face-decls>%s</office:font-face-decls><office:styles>%s</office:styles>' % (
+    "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr(f))
+            for f in sorted(set(DEFAULT_FONTS.values()))),
+    "".join('<style:default-style style:family="%s">%s</style:default-style>' % (family, _FONT_PROPERTIES)
+            for family in ("table-cell", "graphic"))))
 
 NUMBER_STYLES = """
 <number:number-style style:name="N7"><number:number number:decimal-places="0" number:min-integer-digits="7"/></number:number-style>
@@ -105,7 +121,7 @@ def document(sheets):
     widths = {w for s in sheets for w in s.get("opts", {}).get("widths", {}).values()}
     heights = {h for s in sheets for h in s.get("opts", {}).get("heights", {}).values()}
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:version="1.2" '
-            'office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
+            'office:mimetype="application/vnd.oasis.opendocument.spreadsheet">%s'
             '<office:automatic-styles>%s</office:automatic-styles><office:body><office:spreadsheet>%s'
             '</office:spreadsheet></office:body></office:document>\n'
-            % (NS, _styles(sorted(widths), sorted(heights)), "".join(_table(s) for s in sheets)))
+            % (NS, DEFAULTS, _styles(sorted(widths), sorted(heights)), "".join(_table(s) for s in sheets)))

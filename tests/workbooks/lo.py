@@ -10,7 +10,9 @@ import tempfile
 
 _profile = None
 
-ENCRYPT_MACRO = """<?xml version="1.0" encoding="UTF-8"?>
+# Macros for what --convert-to cannot do: a password to open, and a CSV read into a document
+# whose default fonts the caller names (a CSV brings none, and the machine's would be taken).
+MACROS = """<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE script:module PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "module.dtd">
 <script:module xmlns:script="http://openoffice.org/2000/script" script:name="Module1" script:language="StarBasic">
 Sub Encrypt(src As String, dst As String, pw As String)
@@ -20,6 +22,30 @@ Sub Encrypt(src As String, dst As String, pw As String)
   Dim store(1) As New com.sun.star.beans.PropertyValue
   store(0).Name = &quot;FilterName&quot; : store(0).Value = &quot;MS Excel 97&quot;
   store(1).Name = &quot;Password&quot; : store(1).Value = pw
+  doc.storeToURL(ConvertToURL(dst), store())
+  doc.close(True)
+End Sub
+Sub CsvToXls(src As String, dst As String, options As String, latin As String, asian As String)
+  Dim load(2) As New com.sun.star.beans.PropertyValue
+  load(0).Name = &quot;Hidden&quot; : load(0).Value = True
+  load(1).Name = &quot;FilterName&quot; : load(1).Value = &quot;Text - txt - csv (StarCalc)&quot;
+  load(2).Name = &quot;FilterOptions&quot; : load(2).Value = options
+  doc = StarDesktop.loadComponentFromURL(ConvertToURL(src), &quot;_blank&quot;, 0, load())
+  defaults = doc.createInstance(&quot;com.sun.star.sheet.Defaults&quot;)
+  defaults.CharFontName = latin
+  defaults.CharFontNameAsian = asian
+  defaults.CharFontNameComplex = latin
+  &apos; The import fitted the columns to texts measured in the machine&apos;s fonts: they get the
+  &apos; standard width back.
+  sheet = doc.Sheets.getByIndex(0)
+  cursor = sheet.createCursor()
+  cursor.gotoEndOfUsedArea(False)
+  last = cursor.RangeAddress.EndColumn
+  For column = 0 To last
+    sheet.Columns.getByIndex(column).Width = sheet.Columns.getByIndex(last + 1).Width
+  Next
+  Dim store(0) As New com.sun.star.beans.PropertyValue
+  store(0).Name = &quot;FilterName&quot; : store(0).Value = &quot;MS Excel 97&quot;
   doc.storeToURL(ConvertToURL(dst), store())
   doc.close(True)
 End Sub
@@ -57,13 +83,26 @@ def convert(paths, target, outdir, infilter=None):
     return out
 
 
-def encrypt(src, dst, password):
-    """Saves src as an .xls protected by a password to open (a FILEPASS workbook)."""
+def _macro(name, src, *args):
+    """Runs one of MACROS, on the file src, in a start of LibreOffice."""
     basic = os.path.join(_profile_dir(), "user", "basic", "Standard")
     if not os.path.isdir(basic):
         convert([src], "fods", os.path.join(_profile_dir(), "first-start"))  # makes the profile
     with open(os.path.join(basic, "Module1.xba"), "w") as f:
-        f.write(ENCRYPT_MACRO)
-    soffice('macro:///Standard.Module1.Encrypt("%s","%s","%s")' % (os.path.abspath(src), os.path.abspath(dst), password))
+        f.write(MACROS)
+    soffice('macro:///Standard.Module1.%s(%s)' % (name, ",".join('"%s"' % a for a in (os.path.abspath(src),) + args)))
+
+
+def encrypt(src, dst, password):
+    """Saves src as an .xls protected by a password to open (a FILEPASS workbook)."""
+    _macro("Encrypt", src, os.path.abspath(dst), password)
+    if not os.path.exists(dst):
+        raise RuntimeError("LibreOffice did not write %s" % dst)
+
+
+def csv_to_xls(src, dst, options, fonts):
+    """Reads a CSV with LibreOffice's import (options as for its filter, e.g. '44,34,76,1') into
+    a document whose default fonts are fonts["latin"] and fonts["asian"], saved as .xls."""
+    _macro("CsvToXls", src, os.path.abspath(dst), options, fonts["latin"], fonts["asian"])
     if not os.path.exists(dst):
         raise RuntimeError("LibreOffice did not write %s" % dst)

@@ -96,8 +96,7 @@ def write_lo(jobs, outdir, work):
             os.makedirs(os.path.dirname(src), exist_ok=True)
             with open(src, "w", encoding="utf-8") as f:
                 f.write(content)
-            made = lo.convert([src], "xls:MS Excel 97", os.path.dirname(src), infilter="CSV:44,34,76,1")
-            shutil.move(made[0], os.path.join(outdir, name + ".xls"))
+            lo.csv_to_xls(src, os.path.join(outdir, name + ".xls"), "44,34,76,1", fods.DEFAULT_FONTS)
             continue
         src = os.path.join(work, name + ".fods")
         with open(src, "w", encoding="utf-8") as f:
