@@ -73,13 +73,13 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         Run([&] {
-            BuildControls();
+            fonts_ = buildControls(handle_);
             parts_->shell.FormCreate();
         });
         return 0;
-    case WM_SIZE: DockAreas(); return 0;
+    case WM_SIZE: dockAreas(handle_); return 0;
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
-    case WM_CTLCOLORSTATIC: return ColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CTLCOLORSTATIC: return colorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CLOSE:
         // Closing always goes ahead.
         Run([&] { parts_->shell.FormCloseQuery(); });
@@ -107,32 +107,23 @@ void TForm1::Run(const std::function<void()>& handler) {
 
 bool TForm1::HandleDialogMessage(MSG& msg) { return handle_ && IsDialogMessageW(handle_, &msg); }
 
+void TForm1::OnCommand(int id, int code) {
+    const ControlSpec* entry = specOf(static_cast<ControlId>(id));
+    if (!entry) return;
+    if (code == BN_CLICKED && entry->click) Run([&] { entry->click(*parts_); });
+    if (code == BN_CLICKED && entry->kind == ControlKind::Radio) followRadioCheck(Item(entry->id));
+    if (code == EN_KILLFOCUS && entry->leave) Run([&] { entry->leave(*parts_); });
+}
+
 // ---- Control state -----------------------------------------------------------------------
 
-namespace {
-struct ControlSearch {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK matchControl(HWND child, LPARAM param) {
-    auto* search = reinterpret_cast<ControlSearch*>(param);
-    if (GetDlgCtrlID(child) != search->id) return TRUE;
-    search->found = child;
-    return FALSE;
-}
-}  // namespace
-
-// Controls sit inside group boxes, so look through the whole tree.
-HWND TForm1::Item(ControlId id) const {
-    ControlSearch search{id, nullptr};
-    EnumChildWindows(handle_, matchControl, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
+HWND TForm1::Item(ControlId id) const { return controlOf(handle_, id); }
 
 int TForm1::Tag(ControlId id) const { return static_cast<int>(GetWindowLongPtrW(Item(id), GWLP_USERDATA)); }
 
 void TForm1::SetTag(ControlId id, int tag) { SetWindowLongPtrW(Item(id), GWLP_USERDATA, tag); }
+
+void TForm1::SetText(ControlId id, std::wstring_view text) { setControlText(Item(id), text); }
 
 std::wstring TForm1::Text(ControlId id) const {
     HWND control = Item(id);

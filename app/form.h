@@ -1,7 +1,8 @@
-// TForm1: the console's one window. Its state lives in its controls; what a click or a report
-// does belongs to the part of the console it concerns (commands/, notifications/, serials/ and
-// the shell here), registered by control in the layout table. The window knows controls, not
-// features: this header includes none of them. Every handler runs under the general error report.
+// TForm1: the console's one window. Its state lives in its controls, made and kept from the
+// layout table (layout.h); what a click or a report does belongs to the part of the console it
+// concerns (commands/, notifications/, serials/ and the shell here), registered by control in
+// that table. The window knows controls, not features: this header includes none of them. It
+// dispatches every message, and every handler runs under the general error report.
 //
 // The object owns its window: the window lives no longer than the object (destroying the
 // object destroys the window), and a window closed first leaves the object without one.
@@ -15,7 +16,7 @@
 #include <string_view>
 
 #include "app/dialogs.h"
-#include "common/handles.h"
+#include "app/layout.h"
 #include "common/localTime.h"
 #include "view/formView.h"
 
@@ -54,13 +55,11 @@ private:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     // Runs a handler; whatever it throws goes to the general error report.
     void Run(const std::function<void()>& handler);
-    void BuildControls();  // layout.cpp
-    void DockAreas();      // layout.cpp
+    // A control's notification: the handler the layout table registers for it, if any.
     void OnCommand(int id, int code);
-    LRESULT ColorStatic(HDC dc, HWND control);
 
     Dialogs& dialogs_;
     HWND handle_ = nullptr;
-    unique_hfont formFont_, labelFont_, label19Font_;
+    ControlFonts fonts_;                   // outlive the controls: the window is destroyed first
     std::unique_ptr<ConsoleParts> parts_;  // the handlers and their non-visual state
 };

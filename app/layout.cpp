@@ -1,12 +1,13 @@
 #include "app/layout.h"
 
-#include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string>
 
 #include "app/consoleParts.h"
-#include "app/form.h"
+#include "view/consoleTexts.h"
+#include "view/formView.h"
 
 namespace {
 
@@ -33,77 +34,166 @@ void on(ConsoleParts& parts) {
 }
 
 // Order matters: it is the creation order, so the Tab key visits GroupBox1's controls first,
-// in the order listed, then GroupBox4's.
+// in the order listed, then GroupBox4's. Each row: which control, where and how it looks, what
+// it runs. A toggle button's captions are the console's texts (view/consoleTexts.h), shared with
+// the handlers and reports that turn it.
+// clang-format off
 const ControlSpec table[] = {
-    {GroupBox1, "GroupBox1", K::GroupBox, NoControl, 0, 73, 0, 0, L"from PC to Phone", nullptr, Dock::Fill},
-    {Label3, "Label3", K::Label, GroupBox1, 16, 32, 0, 0, L"窗口绑定及接触绑定："},
-    {Label1, "Label1", K::Label, GroupBox1, 16, 64, 0, 0, L"摘机及挂机："},
-    {Label2, "Label2", K::Label, GroupBox1, 16, 96, 0, 0, L"通道开关："},
-    {Label19, "Label19", K::Label, GroupBox1, 48, 121, 0, 0, L"等待      秒后开启拨号"},
-    {Label4, "Label4", K::Label, GroupBox1, 16, 144, 0, 0, L"拨打电话："},
-    {Label14, "Label14", K::Label, GroupBox1, 16, 188, 0, 0, L"开始录音/停止录音："},
-    {Label5, "Label5", K::Label, GroupBox1, 16, 220, 0, 0, L"振铃开或关："},
-    {Label8, "Label8", K::Label, GroupBox1, 16, 348, 0, 0, L"获取序列号："},
-    {Label12, "Label12", K::Label, GroupBox1, 328, 32, 0, 0, L"设置FLASH闪断时间："},
-    {Label9, "Label9", K::Label, GroupBox1, 328, 112, 0, 0, L"FLASH/ZhuanBo："},
-    {Label6, "Label6", K::Label, GroupBox1, 328, 188, 0, 0, L"查询话机状态："},
-    {Label10, "Label10", K::Label, GroupBox1, 328, 220, 0, 0, L"拨号音开或关："},
-    {Label11, "Label11", K::Label, GroupBox1, 328, 252, 0, 0, L"自动接听开或关："},
-    {Label13, "Label13", K::Label, GroupBox1, 328, 284, 0, 0, L"设置出局码："},
-    {Label15, "Label15", K::Label, GroupBox1, 328, 316, 0, 0, L"保留/关闭保留："},
-    {Label16, "Label16", K::Label, GroupBox1, 328, 348, 0, 0, L"闭音/关闭闭音："},
+    {.id = GroupBox1, .name = "GroupBox1", .kind = K::GroupBox,
+     .y = 73, .caption = L"from PC to Phone", .dock = Dock::Fill},
+    {.id = Label3, .name = "Label3", .kind = K::Label, .parent = GroupBox1,
+     .x = 16, .y = 32, .caption = L"窗口绑定及接触绑定："},
+    {.id = Label1, .name = "Label1", .kind = K::Label, .parent = GroupBox1,
+     .x = 16, .y = 64, .caption = L"摘机及挂机："},
+    {.id = Label2, .name = "Label2", .kind = K::Label, .parent = GroupBox1,
+     .x = 16, .y = 96, .caption = L"通道开关："},
+    {.id = Label19, .name = "Label19", .kind = K::Label, .parent = GroupBox1,
+     .x = 48, .y = 121, .caption = L"等待      秒后开启拨号"},
+    {.id = Label4, .name = "Label4", .kind = K::Label, .parent = GroupBox1,
+     .x = 16, .y = 144, .caption = L"拨打电话："},
+    {.id = Label14, .name = "Label14", .kind = K::Label, .parent = GroupBox1,
+     .x = 16, .y = 188, .caption = L"开始录音/停止录音："},
+    {.id = Label5, .name = "Label5", .kind = K::Label, .parent = GroupBox1,
+     .x = 16, .y = 220, .caption = L"振铃开或关："},
+    {.id = Label8, .name = "Label8", .kind = K::Label, .parent = GroupBox1,
+     .x = 16, .y = 348, .caption = L"获取序列号："},
+    {.id = Label12, .name = "Label12", .kind = K::Label, .parent = GroupBox1,
+     .x = 328, .y = 32, .caption = L"设置FLASH闪断时间："},
+    {.id = Label9, .name = "Label9", .kind = K::Label, .parent = GroupBox1,
+     .x = 328, .y = 112, .caption = L"FLASH/ZhuanBo："},
+    {.id = Label6, .name = "Label6", .kind = K::Label, .parent = GroupBox1,
+     .x = 328, .y = 188, .caption = L"查询话机状态："},
+    {.id = Label10, .name = "Label10", .kind = K::Label, .parent = GroupBox1,
+     .x = 328, .y = 220, .caption = L"拨号音开或关："},
+    {.id = Label11, .name = "Label11", .kind = K::Label, .parent = GroupBox1,
+     .x = 328, .y = 252, .caption = L"自动接听开或关："},
+    {.id = Label13, .name = "Label13", .kind = K::Label, .parent = GroupBox1,
+     .x = 328, .y = 284, .caption = L"设置出局码："},
+    {.id = Label15, .name = "Label15", .kind = K::Label, .parent = GroupBox1,
+     .x = 328, .y = 316, .caption = L"保留/关闭保留："},
+    {.id = Label16, .name = "Label16", .kind = K::Label, .parent = GroupBox1,
+     .x = 328, .y = 348, .caption = L"闭音/关闭闭音："},
 
-    {Button1, "Button1", K::Toggle, GroupBox1, 222, 26, 89, 25, L"窗口绑定", on<&Shell::Button1Click>},
-    {Button2, "Button2", K::Toggle, GroupBox1, 222, 58, 89, 25, L"摘机", on<&PhoneCommands::Button2Click>},
-    {Button4, "Button4", K::Toggle, GroupBox1, 94, 90, 67, 25, L"PC开", on<&PhoneCommands::Button4Click>},
-    {Button3, "Button3", K::Button, GroupBox1, 248, 138, 63, 25, L"拨号", on<&PhoneCommands::Button3Click>},
-    {Button5, "Button5", K::Toggle, GroupBox1, 222, 214, 89, 25, L"振铃关", on<&PhoneCommands::Button5Click>},
-    {Button6, "Button6", K::Button, GroupBox1, 534, 182, 89, 25, L"查询话机状态", on<&PhoneCommands::Button6Click>},
-    {Button8, "Button8", K::Button, GroupBox1, 222, 342, 89, 25, L"获取序列号", on<&SerialCommands::Button8Click>},
-    {Button9, "Button9", K::Button, GroupBox1, 456, 104, 73, 25, L"FLASH", on<&PhoneCommands::Button9Click>},
-    {GroupBox2, "GroupBox2", K::GroupBox, GroupBox1, 328, 128, 297, 49, L""},
-    {rb0, "rb0", K::Radio, GroupBox2, 8, 16, 57, 17, L"100ms"},
-    {rb1, "rb1", K::Radio, GroupBox2, 64, 16, 57, 17, L"180ms"},
-    {rb2, "rb2", K::Radio, GroupBox2, 120, 16, 57, 17, L"300ms"},
-    {rb3, "rb3", K::Radio, GroupBox2, 176, 16, 57, 17, L"600ms"},
-    {rb4, "rb4", K::Radio, GroupBox2, 232, 16, 57, 17, L"1000ms"},
-    {Button10, "Button10", K::Toggle, GroupBox1, 536, 214, 89, 25, L"拨号音开关", on<&PhoneCommands::Button10Click>},
-    {Button11, "Button11", K::Toggle, GroupBox1, 536, 246, 89, 25, L"自动接听开关", on<&PhoneCommands::Button11Click>},
-    {Button12, "Button12", K::Button, GroupBox1, 536, 24, 89, 25, L"设置FLASH时间", on<&PhoneCommands::Button12Click>},
-    {GroupBox3, "GroupBox3", K::GroupBox, GroupBox1, 328, 48, 297, 49, L""},
-    {rb00, "rb00", K::Radio, GroupBox3, 8, 16, 57, 17, L"100ms"},
-    {rb11, "rb11", K::Radio, GroupBox3, 64, 16, 57, 17, L"180ms"},
-    {rb22, "rb22", K::Radio, GroupBox3, 120, 16, 57, 17, L"300ms"},
-    {rb33, "rb33", K::Radio, GroupBox3, 176, 16, 57, 17, L"600ms"},
-    {rb44, "rb44", K::Radio, GroupBox3, 232, 16, 57, 17, L"1000ms"},
-    {Button13, "Button13", K::Button, GroupBox1, 536, 278, 89, 25, L"设置出局码", on<&PhoneCommands::Button13Click>},
-    {Edit3, "Edit3", K::Edit, GroupBox1, 408, 280, 65, 21, L"", nullptr, Dock::None, false, 3},
-    {Button14, "Button14", K::Toggle, GroupBox1, 222, 182, 89, 25, L"开始录音", on<&PhoneCommands::Button14Click>},
-    {Button15, "Button15", K::Button, GroupBox1, 536, 104, 89, 25, L"ZhuanBo", on<&PhoneCommands::Button15Click>},
-    {Button16, "Button16", K::Toggle, GroupBox1, 536, 310, 89, 25, L"开启保留", on<&PhoneCommands::Button16Click>},
-    {Button17, "Button17", K::Toggle, GroupBox1, 536, 342, 89, 25, L"开启闭音", on<&PhoneCommands::Button17Click>},
-    {Button18, "Button18", K::Toggle, GroupBox1, 163, 90, 73, 25, L"录音I/O开", on<&PhoneCommands::Button18Click>},
-    {Button19, "Button19", K::Toggle, GroupBox1, 238, 90, 73, 25, L"留言I/O开", on<&PhoneCommands::Button19Click>},
-    {Button20, "Button20", K::Button, GroupBox1, 120, 58, 99, 25, L"动态调用摘机", on<&PhoneCommands::Button20Click>},
-    {GroupBox5, "GroupBox5", K::GroupBox, GroupBox1, 16, 248, 297, 81, L""},
-    {Label18, "Label18", K::Label, GroupBox5, 8, 22, 0, 0, L"打开文件："},
-    {Label7, "Label7", K::Label, GroupBox5, 8, 51, 0, 0, L"设置序列号："},
-    {Edit2, "Edit2", K::Edit, GroupBox5, 88, 47, 81, 21, L""},
-    {Button7, "Button7", K::Button, GroupBox5, 205, 45, 89, 25, L"设置序列号", on<&SerialCommands::Button7Click>},
-    {Edit5, "Edit5", K::Edit, GroupBox5, 72, 18, 195, 21, L"", nullptr, Dock::None, true},
-    {Button21, "Button21", K::Button, GroupBox5, 268, 16, 25, 25, L"...", on<&SerialCommands::Button21Click>},
-    {Memo1, "Memo1", K::Memo, GroupBox1, 648, 24, 233, 345, L""},
-    {Edit6, "Edit6", K::Edit, GroupBox1, 120, 142, 121, 21, L""},
-    {ComboBox1, "ComboBox1", K::ComboBox, GroupBox1, 80, 142, 41, 21, L""},
-    {SpinEdit1, "SpinEdit1", K::SpinEdit, GroupBox1, 80, 117, 41, 22, L"0", nullptr, Dock::None, false, 0,
-     on<&PhoneCommands::ClampSpinEdit>},
+    {.id = Button1, .name = "Button1", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 222, .y = 26, .width = 89, .height = 25, .caption = console_texts::bind,
+     .click = on<&Shell::Button1Click>},
+    {.id = Button2, .name = "Button2", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 222, .y = 58, .width = 89, .height = 25, .caption = console_texts::liftHandset,
+     .click = on<&PhoneCommands::Button2Click>},
+    {.id = Button4, .name = "Button4", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 94, .y = 90, .width = 67, .height = 25, .caption = console_texts::pcChannelOn,
+     .click = on<&PhoneCommands::Button4Click>},
+    {.id = Button3, .name = "Button3", .kind = K::Button, .parent = GroupBox1,
+     .x = 248, .y = 138, .width = 63, .height = 25, .caption = L"拨号",
+     .click = on<&PhoneCommands::Button3Click>},
+    {.id = Button5, .name = "Button5", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 222, .y = 214, .width = 89, .height = 25, .caption = console_texts::ringerOff,
+     .click = on<&PhoneCommands::Button5Click>},
+    {.id = Button6, .name = "Button6", .kind = K::Button, .parent = GroupBox1,
+     .x = 534, .y = 182, .width = 89, .height = 25, .caption = L"查询话机状态",
+     .click = on<&PhoneCommands::Button6Click>},
+    {.id = Button8, .name = "Button8", .kind = K::Button, .parent = GroupBox1,
+     .x = 222, .y = 342, .width = 89, .height = 25, .caption = L"获取序列号",
+     .click = on<&SerialCommands::Button8Click>},
+    {.id = Button9, .name = "Button9", .kind = K::Button, .parent = GroupBox1,
+     .x = 456, .y = 104, .width = 73, .height = 25, .caption = L"FLASH",
+     .click = on<&PhoneCommands::Button9Click>},
+    {.id = GroupBox2, .name = "GroupBox2", .kind = K::GroupBox, .parent = GroupBox1,
+     .x = 328, .y = 128, .width = 297, .height = 49},
+    {.id = rb0, .name = "rb0", .kind = K::Radio, .parent = GroupBox2,
+     .x = 8, .y = 16, .width = 57, .height = 17, .caption = L"100ms"},
+    {.id = rb1, .name = "rb1", .kind = K::Radio, .parent = GroupBox2,
+     .x = 64, .y = 16, .width = 57, .height = 17, .caption = L"180ms"},
+    {.id = rb2, .name = "rb2", .kind = K::Radio, .parent = GroupBox2,
+     .x = 120, .y = 16, .width = 57, .height = 17, .caption = L"300ms"},
+    {.id = rb3, .name = "rb3", .kind = K::Radio, .parent = GroupBox2,
+     .x = 176, .y = 16, .width = 57, .height = 17, .caption = L"600ms"},
+    {.id = rb4, .name = "rb4", .kind = K::Radio, .parent = GroupBox2,
+     .x = 232, .y = 16, .width = 57, .height = 17, .caption = L"1000ms"},
+    {.id = Button10, .name = "Button10", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 536, .y = 214, .width = 89, .height = 25, .caption = L"拨号音开关",
+     .click = on<&PhoneCommands::Button10Click>},
+    {.id = Button11, .name = "Button11", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 536, .y = 246, .width = 89, .height = 25, .caption = L"自动接听开关",
+     .click = on<&PhoneCommands::Button11Click>},
+    {.id = Button12, .name = "Button12", .kind = K::Button, .parent = GroupBox1,
+     .x = 536, .y = 24, .width = 89, .height = 25, .caption = L"设置FLASH时间",
+     .click = on<&PhoneCommands::Button12Click>},
+    {.id = GroupBox3, .name = "GroupBox3", .kind = K::GroupBox, .parent = GroupBox1,
+     .x = 328, .y = 48, .width = 297, .height = 49},
+    {.id = rb00, .name = "rb00", .kind = K::Radio, .parent = GroupBox3,
+     .x = 8, .y = 16, .width = 57, .height = 17, .caption = L"100ms"},
+    {.id = rb11, .name = "rb11", .kind = K::Radio, .parent = GroupBox3,
+     .x = 64, .y = 16, .width = 57, .height = 17, .caption = L"180ms"},
+    {.id = rb22, .name = "rb22", .kind = K::Radio, .parent = GroupBox3,
+     .x = 120, .y = 16, .width = 57, .height = 17, .caption = L"300ms"},
+    {.id = rb33, .name = "rb33", .kind = K::Radio, .parent = GroupBox3,
+     .x = 176, .y = 16, .width = 57, .height = 17, .caption = L"600ms"},
+    {.id = rb44, .name = "rb44", .kind = K::Radio, .parent = GroupBox3,
+     .x = 232, .y = 16, .width = 57, .height = 17, .caption = L"1000ms"},
+    {.id = Button13, .name = "Button13", .kind = K::Button, .parent = GroupBox1,
+     .x = 536, .y = 278, .width = 89, .height = 25, .caption = L"设置出局码",
+     .click = on<&PhoneCommands::Button13Click>},
+    {.id = Edit3, .name = "Edit3", .kind = K::Edit, .parent = GroupBox1,
+     .x = 408, .y = 280, .width = 65, .height = 21, .maxLength = 3},
+    {.id = Button14, .name = "Button14", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 222, .y = 182, .width = 89, .height = 25, .caption = console_texts::startRecording,
+     .click = on<&PhoneCommands::Button14Click>},
+    {.id = Button15, .name = "Button15", .kind = K::Button, .parent = GroupBox1,
+     .x = 536, .y = 104, .width = 89, .height = 25, .caption = L"ZhuanBo",
+     .click = on<&PhoneCommands::Button15Click>},
+    {.id = Button16, .name = "Button16", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 536, .y = 310, .width = 89, .height = 25, .caption = console_texts::holdOn,
+     .click = on<&PhoneCommands::Button16Click>},
+    {.id = Button17, .name = "Button17", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 536, .y = 342, .width = 89, .height = 25, .caption = console_texts::muteOn,
+     .click = on<&PhoneCommands::Button17Click>},
+    {.id = Button18, .name = "Button18", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 163, .y = 90, .width = 73, .height = 25, .caption = console_texts::recordingChannelOn,
+     .click = on<&PhoneCommands::Button18Click>},
+    {.id = Button19, .name = "Button19", .kind = K::Toggle, .parent = GroupBox1,
+     .x = 238, .y = 90, .width = 73, .height = 25, .caption = console_texts::messageChannelOn,
+     .click = on<&PhoneCommands::Button19Click>},
+    {.id = Button20, .name = "Button20", .kind = K::Button, .parent = GroupBox1,
+     .x = 120, .y = 58, .width = 99, .height = 25, .caption = L"动态调用摘机",
+     .click = on<&PhoneCommands::Button20Click>},
+    {.id = GroupBox5, .name = "GroupBox5", .kind = K::GroupBox, .parent = GroupBox1,
+     .x = 16, .y = 248, .width = 297, .height = 81},
+    {.id = Label18, .name = "Label18", .kind = K::Label, .parent = GroupBox5,
+     .x = 8, .y = 22, .caption = L"打开文件："},
+    {.id = Label7, .name = "Label7", .kind = K::Label, .parent = GroupBox5,
+     .x = 8, .y = 51, .caption = L"设置序列号："},
+    {.id = Edit2, .name = "Edit2", .kind = K::Edit, .parent = GroupBox5,
+     .x = 88, .y = 47, .width = 81, .height = 21},
+    {.id = Button7, .name = "Button7", .kind = K::Button, .parent = GroupBox5,
+     .x = 205, .y = 45, .width = 89, .height = 25, .caption = L"设置序列号",
+     .click = on<&SerialCommands::Button7Click>},
+    {.id = Edit5, .name = "Edit5", .kind = K::Edit, .parent = GroupBox5,
+     .x = 72, .y = 18, .width = 195, .height = 21, .readOnly = true},
+    {.id = Button21, .name = "Button21", .kind = K::Button, .parent = GroupBox5,
+     .x = 268, .y = 16, .width = 25, .height = 25, .caption = L"...",
+     .click = on<&SerialCommands::Button21Click>},
+    {.id = Memo1, .name = "Memo1", .kind = K::Memo, .parent = GroupBox1,
+     .x = 648, .y = 24, .width = 233, .height = 345},
+    {.id = Edit6, .name = "Edit6", .kind = K::Edit, .parent = GroupBox1,
+     .x = 120, .y = 142, .width = 121, .height = 21},
+    {.id = ComboBox1, .name = "ComboBox1", .kind = K::ComboBox, .parent = GroupBox1,
+     .x = 80, .y = 142, .width = 41, .height = 21},
+    {.id = SpinEdit1, .name = "SpinEdit1", .kind = K::SpinEdit, .parent = GroupBox1,
+     .x = 80, .y = 117, .width = 41, .height = 22, .caption = L"0",
+     .leave = on<&PhoneCommands::ClampSpinEdit>},
 
-    {GroupBox4, "GroupBox4", K::GroupBox, NoControl, 0, 0, 0, 73, L"from Phone to PC", nullptr, Dock::Top},
-    {Label17, "Label17", K::Label, GroupBox4, 24, 40, 0, 0, L"来电号码："},
-    {Edit4, "Edit4", K::Edit, GroupBox4, 88, 32, 209, 21, L""},
+    {.id = GroupBox4, .name = "GroupBox4", .kind = K::GroupBox,
+     .height = 73, .caption = L"from Phone to PC", .dock = Dock::Top},
+    {.id = Label17, .name = "Label17", .kind = K::Label, .parent = GroupBox4,
+     .x = 24, .y = 40, .caption = L"来电号码："},
+    {.id = Edit4, .name = "Edit4", .kind = K::Edit, .parent = GroupBox4,
+     .x = 88, .y = 32, .width = 209, .height = 21},
 
-    {StatusBar1, "StatusBar1", K::StatusBar, NoControl, 0, 0, 0, 19, L"", nullptr, Dock::Bottom},
+    {.id = StatusBar1, .name = "StatusBar1", .kind = K::StatusBar,
+     .height = 19, .dock = Dock::Bottom},
 };
+// clang-format on
 
 constexpr COLORREF Teal = RGB(0, 128, 128);
 
@@ -135,7 +225,7 @@ WindowClass classOf(const ControlSpec& c) {
 
 // Controls inside a group box report to the group box; the window handles them all. A group
 // box also paints its own background, since the window does not paint under its children.
-LRESULT CALLBACK ForwardToForm(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form) {
+LRESULT CALLBACK ForwardToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR window) {
     switch (msg) {
     case WM_ERASEBKGND: {
         RECT r{};
@@ -147,7 +237,7 @@ LRESULT CALLBACK ForwardToForm(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NOTIFY:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLOREDIT: return SendMessageW(reinterpret_cast<HWND>(form), msg, wParam, lParam);
+    case WM_CTLCOLOREDIT: return SendMessageW(reinterpret_cast<HWND>(window), msg, wParam, lParam);
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
@@ -183,26 +273,44 @@ HFONT createFont(int height, int weight) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
 }
 
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK matchControl(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ControlSearch*>(param);
+    if (GetDlgCtrlID(child) != search->id) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
 }  // namespace
 
 std::span<const ControlSpec> layoutTable() { return table; }
 
-const ControlSpec* findControl(ControlId id) {
+const ControlSpec* specOf(ControlId id) {
     const auto it = std::find_if(std::begin(table), std::end(table), [id](const ControlSpec& c) { return c.id == id; });
     return it == std::end(table) ? nullptr : &*it;
 }
 
-void TForm1::BuildControls() {
-    formFont_.reset(createFont(13, FW_NORMAL));
-    labelFont_.reset(createFont(12, FW_BOLD));
-    label19Font_.reset(createFont(13, FW_BOLD));
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
+// Controls sit inside group boxes, so look through the whole tree.
+HWND controlOf(HWND window, ControlId id) {
+    ControlSearch search{id, nullptr};
+    EnumChildWindows(window, matchControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
-    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(handle_, GWLP_HINSTANCE));
+ControlFonts buildControls(HWND window) {
+    ControlFonts fonts{unique_hfont(createFont(13, FW_NORMAL)), unique_hfont(createFont(12, FW_BOLD)),
+                       unique_hfont(createFont(13, FW_BOLD))};
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.form.get()), FALSE);
+
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
     ControlId previousRadioGroup = NoControl;
     for (const ControlSpec& c : table) {
         const WindowClass wc = classOf(c);
-        HWND parent = c.parent == NoControl ? handle_ : Item(c.parent);
+        HWND parent = c.parent == NoControl ? window : controlOf(window, c.parent);
         DWORD style = wc.style;
         // A radio group starts a new tab group; its first button is checked at start.
         const bool firstRadio = c.kind == K::Radio && c.parent != previousRadioGroup;
@@ -212,13 +320,13 @@ void TForm1::BuildControls() {
         const int height = c.kind == K::ComboBox ? 120 : c.height;
         HWND control = CreateWindowExW(wc.exStyle, wc.name, c.caption, style, c.x, c.y, c.width, height, parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-        HFONT font = c.kind != K::Label ? formFont_.get() : c.id == Label19 ? label19Font_.get() : labelFont_.get();
+        HFONT font = c.kind != K::Label ? fonts.form.get() : c.id == Label19 ? fonts.label19.get() : fonts.label.get();
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        SetWindowLongPtrW(control, GWLP_USERDATA, ToggleOff);
+        SetWindowLongPtrW(control, GWLP_USERDATA, FormView::ToggleOff);
 
         switch (c.kind) {
-        case K::GroupBox: SetWindowSubclass(control, ForwardToForm, 0, reinterpret_cast<DWORD_PTR>(handle_)); break;
-        case K::Label: SetText(c.id, c.caption); break;
+        case K::GroupBox: SetWindowSubclass(control, ForwardToWindow, 0, reinterpret_cast<DWORD_PTR>(window)); break;
+        case K::Label: setControlText(control, c.caption); break;
         case K::Memo: SetWindowSubclass(control, LeaveOnTab, 0, 0); break;
         case K::Radio:
             if (firstRadio) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
@@ -263,20 +371,21 @@ void TForm1::BuildControls() {
         default: break;
         }
     }
-    DockAreas();
+    dockAreas(window);
+    return fonts;
 }
 
-void TForm1::DockAreas() {
+void dockAreas(HWND window) {
     RECT client{};
-    GetClientRect(handle_, &client);
+    GetClientRect(window, &client);
     for (const ControlSpec& c : table) {
         if (c.dock == Dock::None) continue;
-        HWND control = Item(c.id);
+        HWND control = controlOf(window, c.id);
         if (!control) continue;  // still being built
         int y = 0, height = c.height;
         if (c.dock == Dock::Fill) {
-            y = findControl(GroupBox4)->height;
-            height = client.bottom - y - findControl(StatusBar1)->height;
+            y = specOf(GroupBox4)->height;
+            height = client.bottom - y - specOf(StatusBar1)->height;
         } else if (c.dock == Dock::Bottom) {
             y = client.bottom - c.height;
         }
@@ -284,11 +393,10 @@ void TForm1::DockAreas() {
     }
 }
 
-void TForm1::SetText(ControlId id, std::wstring_view text) {
-    HWND control = Item(id);
+void setControlText(HWND control, std::wstring_view text) {
     const std::wstring value(text);
     SetWindowTextW(control, value.c_str());
-    const ControlSpec* entry = findControl(id);
+    const ControlSpec* entry = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
     if (entry && entry->kind == K::Label) {
         const SIZE size = textExtent(control, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), value);
         SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -296,24 +404,16 @@ void TForm1::SetText(ControlId id, std::wstring_view text) {
     }
 }
 
-void TForm1::OnCommand(int id, int code) {
-    const ControlSpec* entry = findControl(static_cast<ControlId>(id));
-    if (!entry) return;
-    if (code == BN_CLICKED && entry->click) Run([&] { entry->click(*parts_); });
-    if (code == BN_CLICKED && entry->kind == K::Radio) {
-        // Within a radio group only the checked button is a tab stop.
-        for (HWND sibling = GetWindow(Item(entry->id), GW_HWNDFIRST); sibling;
-             sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-            const LONG_PTR style = GetWindowLongPtrW(sibling, GWL_STYLE);
-            const bool checked = SendMessageW(sibling, BM_GETCHECK, 0, 0) == BST_CHECKED;
-            SetWindowLongPtrW(sibling, GWL_STYLE, checked ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
-        }
+void followRadioCheck(HWND radio) {
+    for (HWND sibling = GetWindow(radio, GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        const LONG_PTR style = GetWindowLongPtrW(sibling, GWL_STYLE);
+        const bool checked = SendMessageW(sibling, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        SetWindowLongPtrW(sibling, GWL_STYLE, checked ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
     }
-    if (code == EN_KILLFOCUS && entry->leave) Run([&] { entry->leave(*parts_); });
 }
 
-LRESULT TForm1::ColorStatic(HDC dc, HWND control) {
-    const ControlSpec* entry = findControl(static_cast<ControlId>(GetDlgCtrlID(control)));
+LRESULT colorStatic(HDC dc, HWND control) {
+    const ControlSpec* entry = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
     if (entry && entry->kind == K::Label) SetTextColor(dc, Teal);
     SetBkMode(dc, TRANSPARENT);
     if (entry && entry->kind == K::Edit) SetBkMode(dc, OPAQUE), SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

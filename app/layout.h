@@ -1,10 +1,16 @@
 // The main window's fixed layout as one table: every control with its kind, parent, place,
-// caption and handlers. The window is built from it and the layout tests check it. A handler is
-// a function of the part of the console it belongs to, registered here by control.
+// caption and handlers, and the free functions that make the controls from it inside a window
+// and keep them as the table says (docking, label sizes, colours). They work over a window
+// handle and know nothing of the window class. A handler is a function of the part of the
+// console it belongs to, registered here by control.
 #pragma once
 
-#include <span>
+#include <windows.h>
 
+#include <span>
+#include <string_view>
+
+#include "common/handles.h"
 #include "view/controlIds.h"
 
 struct ConsoleParts;
@@ -21,9 +27,9 @@ struct ControlSpec {
     ControlId id;
     const char* name;  // the designer name
     ControlKind kind;
-    ControlId parent;         // NoControl: the window itself
-    int x, y, width, height;  // labels size themselves; docked areas follow the window
-    const wchar_t* caption;
+    ControlId parent = NoControl;             // NoControl: the window itself
+    int x = 0, y = 0, width = 0, height = 0;  // labels size themselves; docked areas follow the window
+    const wchar_t* caption = L"";
     Handler click = nullptr;
     Dock dock = Dock::None;
     bool readOnly = false;
@@ -33,4 +39,24 @@ struct ControlSpec {
 
 // In creation order, which is also the keyboard order.
 std::span<const ControlSpec> layoutTable();
-const ControlSpec* findControl(ControlId id);
+const ControlSpec* specOf(ControlId id);
+
+// The fonts the controls are drawn in. The window that holds the controls keeps them for as
+// long as the controls live.
+struct ControlFonts {
+    unique_hfont form, label, label19;
+};
+
+// Makes every control of the table inside `window`, in the table's order, and docks the areas.
+ControlFonts buildControls(HWND window);
+// Places the docked areas in the window's client area (after every change of its size).
+void dockAreas(HWND window);
+// The control `id` anywhere in the window's tree (controls sit inside group boxes); null when none.
+HWND controlOf(HWND window, ControlId id);
+// Sets a control's text; a label sizes itself to it.
+void setControlText(HWND control, std::wstring_view text);
+// After a click on a radio button: within its group only the checked button is a tab stop.
+void followRadioCheck(HWND radio);
+// WM_CTLCOLORSTATIC for a control of the table: labels in teal, and every static part, a
+// read-only field's too, on the window's face colour.
+LRESULT colorStatic(HDC dc, HWND control);

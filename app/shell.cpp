@@ -4,6 +4,7 @@
 
 void Shell::FormCreate() {
     phone_.InitDll();
+    // The library needs a moment after InitDll before it takes a window to report to.
     phone_.Wait(200);
     phone_.BindWindow(form_.Handle());
 }

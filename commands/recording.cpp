@@ -10,6 +10,8 @@ void PhoneCommands::Button14Click() {
         form_.SetTag(Button14, FormView::ToggleOn);
         form_.SetText(Button14, console_texts::stopRecording);
         const std::string fileName = recordingFileName(clock_());  // digits only: the same in every code page
+        // The recording channel is switched on before a recording starts and off after it
+        // ends; the library needs a moment between the two.
         phone_.setTalkRecord(0, 1);
         phone_.Wait(200);
         phone_.StartRecordFile(0, fileName.c_str());

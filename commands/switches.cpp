@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "commands/phoneCommands.h"
+#include "view/consoleTexts.h"
 
 namespace commands {
 namespace {
@@ -18,16 +19,17 @@ struct SwitchSpec {
     const wchar_t* captionOff;
 };
 
-// The ringer counts as on at start, so Button5's on state means the ringer is switched off.
+// A caption names what the next click does: a switch turned on shows how to turn it off. The
+// ringer counts as on at start, so Button5's on state means the ringer is switched off.
 constexpr SwitchSpec switches[] = {
-    {Button4, &PhonePort::setLocalRecord, 1, L"PC关", 0, L"PC开"},
-    {Button18, &PhonePort::setTalkRecord, 1, L"录音I/O关", 0, L"录音I/O开"},
-    {Button19, &PhonePort::setLeaveRecord, 1, L"留言I/O关", 0, L"留言I/O开"},
-    {Button5, &PhonePort::Bell, 0, L"振铃开", 1, L"振铃关"},
-    {Button10, &PhonePort::SetDialTone, 1, L"拨号音关", 0, L"拨号音开"},
-    {Button11, &PhonePort::SetAutoAnswer, 1, L"自动接听关", 0, L"自动接听开"},
-    {Button16, &PhonePort::Hold, 1, L"关闭保留", 0, L"开启保留"},
-    {Button17, &PhonePort::Mute, 1, L"关闭闭音", 0, L"开启闭音"},
+    {Button4, &PhonePort::setLocalRecord, 1, console_texts::pcChannelOff, 0, console_texts::pcChannelOn},
+    {Button18, &PhonePort::setTalkRecord, 1, console_texts::recordingChannelOff, 0, console_texts::recordingChannelOn},
+    {Button19, &PhonePort::setLeaveRecord, 1, console_texts::messageChannelOff, 0, console_texts::messageChannelOn},
+    {Button5, &PhonePort::Bell, 0, console_texts::ringerOn, 1, console_texts::ringerOff},
+    {Button10, &PhonePort::SetDialTone, 1, console_texts::dialToneOff, 0, console_texts::dialToneOn},
+    {Button11, &PhonePort::SetAutoAnswer, 1, console_texts::autoAnswerOff, 0, console_texts::autoAnswerOn},
+    {Button16, &PhonePort::Hold, 1, console_texts::holdOff, 0, console_texts::holdOn},
+    {Button17, &PhonePort::Mute, 1, console_texts::muteOff, 0, console_texts::muteOn},
 };
 
 const SwitchSpec& switchOf(ControlId button) {

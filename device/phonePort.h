@@ -1,6 +1,11 @@
 // The phone as the console's handlers use it: the library's operations, the two called by
 // name, and the pauses the console makes between them. LibraryPort (libraryPort.h) is the
 // real one, over usbdll.dll.
+//
+// `zero`: the leading argument of every phone operation of the library, which the console
+// always passes as 0. Its meaning is the library's and not documented to us; by its place it
+// presumably picks a phone or line where there are several, and this console drives one. The
+// simulated library writes it into its call log and otherwise ignores it.
 #pragma once
 
 #include <windows.h>

@@ -6,6 +6,7 @@
 // library. OffHookCtrl and HangUpCtrl are deliberately absent: they are looked up by name
 // at each use (see callByName.h). Every operation is stdcall with 32-bit integer results;
 // the library exports them undecorated, which the import libraries made from usbdll.def map.
+// `zero` is the leading argument the console always passes as 0 (see phonePort.h).
 #pragma once
 
 #include <windows.h>

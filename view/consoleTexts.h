@@ -1,7 +1,8 @@
 // The console's own texts: what its message boxes, labels, status bar and toggle buttons say,
-// exactly as the operator reads them. The controls' first captions stand in the layout table,
-// the switches' in their table (commands/switches.cpp); the workbook's failures in
-// serials/errorTexts.h.
+// exactly as the operator reads them. Each text stands once: the captions the toggle buttons
+// change between stand here, and the layout table (app/layout.cpp) and the switches' table
+// (commands/switches.cpp) refer to them; every other caption stands only in the layout table.
+// The workbook's failures are in serials/errorTexts.h.
 #pragma once
 
 namespace console_texts {
@@ -21,6 +22,25 @@ inline constexpr const wchar_t* phoneOffHook = L"当前话机状态：摘机";
 // Recording
 inline constexpr const wchar_t* startRecording = L"开始录音";
 inline constexpr const wchar_t* stopRecording = L"停止录音";
+
+// The switches. A toggle's caption names what its next click does, so a switch that is off
+// shows the "on" caption.
+inline constexpr const wchar_t* pcChannelOn = L"PC开";
+inline constexpr const wchar_t* pcChannelOff = L"PC关";
+inline constexpr const wchar_t* recordingChannelOn = L"录音I/O开";
+inline constexpr const wchar_t* recordingChannelOff = L"录音I/O关";
+inline constexpr const wchar_t* messageChannelOn = L"留言I/O开";
+inline constexpr const wchar_t* messageChannelOff = L"留言I/O关";
+inline constexpr const wchar_t* ringerOn = L"振铃开";
+inline constexpr const wchar_t* ringerOff = L"振铃关";
+inline constexpr const wchar_t* dialToneOn = L"拨号音开";
+inline constexpr const wchar_t* dialToneOff = L"拨号音关";
+inline constexpr const wchar_t* autoAnswerOn = L"自动接听开";
+inline constexpr const wchar_t* autoAnswerOff = L"自动接听关";
+inline constexpr const wchar_t* holdOn = L"开启保留";
+inline constexpr const wchar_t* holdOff = L"关闭保留";
+inline constexpr const wchar_t* muteOn = L"开启闭音";
+inline constexpr const wchar_t* muteOff = L"关闭闭音";
 
 // Operations looked up by name
 inline constexpr const wchar_t* libraryNotFound = L"usbdll.dll没有找到";

@@ -13,7 +13,10 @@
 
 class FormView {
 public:
-    // A toggle button's tag: off until its first click (or the phone's report) turns it on.
+    // A toggle button keeps its state in its Tag: off until its first click (or the phone's
+    // report) turns it on. 0 for off and 100 for on is the toggle buttons' Tag convention; the
+    // handlers only ask whether a tag is ToggleOff, so 100 matters to whoever reads a tag from
+    // outside (the tests).
     static constexpr int ToggleOff = 0;
     static constexpr int ToggleOn = 100;
 

@@ -1,14 +1,14 @@
-// What the phone's reports and the system's device-change report do to the window. None of
-// them reaches the default handling; none calls the library, except that a device change
-// binds the window again.
-#include <windows.h>
+// PhoneReports: what the phone's reports (its messages, device/phoneMessages.h) and the
+// system's device-change report do to the window. None of them reaches the default handling;
+// none calls the library, except that a device change binds the window again.
+#include "notifications/phoneReports.h"
+
 #include <dbt.h>
 
 #include "commands/switches.h"
 #include "common/textConversion.h"
 #include "device/phoneMessages.h"
 #include "notifications/callerText.h"
-#include "notifications/phoneReports.h"
 #include "view/consoleTexts.h"
 
 namespace notifications {
