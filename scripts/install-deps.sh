@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
   mingw-w64 wine wine64 xvfb xauth x11-utils xdotool imagemagick fonts-arphic-uming
   python3-xlwt python3-xlrd libreoffice-calc-nogui sox libsox-fmt-mp3
+  python3-openpyxl zlib1g-dev libz-mingw-w64-dev lib32z1-dev
 )
 
 missing=()
