@@ -52,7 +52,14 @@ EntryStream::EntryStream(const ZipArchive& zip, const ZipEntry& entry, PartKind 
 
 EntryStream::~EntryStream() = default;
 
+// A stream that failed fails alike from then on: what follows a fault says nothing new.
+void EntryStream::fail(std::string text) {
+    failure_ = std::move(text);
+    throw BadXlsx(*failure_);
+}
+
 std::string_view EntryStream::more() {
+    if (failure_) throw BadXlsx(*failure_);
     if (done_) return {};
     std::string_view out;
     if (!inflater_) {
@@ -70,18 +77,18 @@ std::string_view EntryStream::more() {
             z.avail_in = static_cast<uInt>(slice);
             status = inflate(&z, Z_NO_FLUSH);
             in_.remove_prefix(slice - z.avail_in);
-            if (status == Z_BUF_ERROR && in_.empty()) throw BadXlsx(texts::entryDamaged(entry_.name, "的数据被截断"));
+            if (status == Z_BUF_ERROR && in_.empty()) fail(texts::entryDamaged(entry_.name, "的数据被截断"));
             if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                throw BadXlsx(texts::entryDamaged(entry_.name, "的压缩数据无效"));
+                fail(texts::entryDamaged(entry_.name, "的压缩数据无效"));
         }
         out = std::string_view(buffer_.data(), buffer_.size() - z.avail_out);
         if (status == Z_STREAM_END && !in_.empty())
-            throw BadXlsx(texts::entryDamaged(entry_.name, "的压缩数据后有多余的字节"));
+            fail(texts::entryDamaged(entry_.name, "的压缩数据后有多余的字节"));
         if (status == Z_STREAM_END && out.empty()) return finish();
     }
     if (out.empty()) return finish();
     // More than the directory states is refused as it comes: a bomb never gets further.
-    if (entry_.size - out_ < out.size()) throw BadXlsx(texts::entryDamaged(entry_.name, "解压后比目录所记的更长"));
+    if (entry_.size - out_ < out.size()) fail(texts::entryDamaged(entry_.name, "解压后比目录所记的更长"));
     out_ += out.size();
     crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())));
     return out;
@@ -89,8 +96,8 @@ std::string_view EntryStream::more() {
 
 std::string_view EntryStream::finish() {
     done_ = true;
-    if (out_ != entry_.size) throw BadXlsx(texts::entryDamaged(entry_.name, "的数据被截断"));
-    if (crc_ != entry_.crc) throw BadXlsx(texts::crcMismatch(entry_.name));
+    if (out_ != entry_.size) fail(texts::entryDamaged(entry_.name, "的数据被截断"));
+    if (crc_ != entry_.crc) fail(texts::crcMismatch(entry_.name));
     return {};
 }
 

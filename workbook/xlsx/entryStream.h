@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ public:
 
 private:
     std::string_view finish();
+    [[noreturn]] void fail(std::string text);
 
     struct Inflater;
     const ZipEntry& entry_;
@@ -44,6 +46,7 @@ private:
     std::uint64_t out_ = 0;
     std::uint32_t crc_ = 0;
     bool done_ = false;
+    std::optional<std::string> failure_;
 };
 
 // Reads a whole (small) entry into memory. Throws BadXlsx.

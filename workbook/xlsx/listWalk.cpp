@@ -12,10 +12,26 @@ XlsxBook::XlsxBook(std::string_view fileBytes) : zip_(fileBytes), parts_(findWor
     if (parts_.sharedStrings) strings_ = SharedStrings(zip_, *parts_.sharedStrings);
 }
 
+// Damaged data mostly shows first as XML that makes no sense, or as a header without its
+// columns: the part's own check (size, CRC), run to the end, names the cause when it fails.
+template <class Step>
+auto ListWalk::checked(const Step& step) {
+    try {
+        return step();
+    } catch (const BadXlsx&) {
+        part_->drain();
+        throw;
+    }
+}
+
 ListWalk::ListWalk(const XlsxBook& book)
     : part_(std::make_unique<EntryStream>(book.zip(), book.sheet(), PartKind::Sheet)),
       scanner_(*part_, book.strings()) {
-    // The header: the first row holding any value; in it, the leftmost cell of each name.
+    checked([&] { readHeader(); });
+}
+
+// The header: the first row holding any value; in it, the leftmost cell of each name.
+void ListWalk::readHeader() {
     for (;;) {
         if (!scanner_.next(scanned_)) throw BadXlsx(texts::noHeader);
         const auto& cells = scanned_.cells;
@@ -38,7 +54,7 @@ ListWalk::ListWalk(const XlsxBook& book)
 }
 
 bool ListWalk::next(ListRow& row) {
-    while (scanner_.next(scanned_)) {
+    while (checked([&] { return scanner_.next(scanned_); })) {
         const ScannedCell* serial = nullptr;
         const ScannedCell* flag = nullptr;
         for (const ScannedCell& c : scanned_.cells) (c.col == serialCol_ ? serial : flag) = &c;

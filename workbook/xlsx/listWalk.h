@@ -62,6 +62,10 @@ public:
     std::uint32_t flagCol() const { return flagCol_; }
 
 private:
+    template <class Step>
+    auto checked(const Step& step);
+    void readHeader();
+
     std::unique_ptr<EntryStream> part_;
     SheetScanner scanner_;
     ScannedRow scanned_;

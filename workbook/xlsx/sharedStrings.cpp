@@ -8,6 +8,15 @@ namespace xlsx {
 
 SharedStrings::SharedStrings(const ZipArchive& zip, const ZipEntry& part) {
     EntryStream stream(zip, part, PartKind::SharedStrings);
+    try {
+        read(stream);
+    } catch (const BadXlsx&) {
+        stream.drain();  // damaged data: the part's own check names the cause when it fails
+        throw;
+    }
+}
+
+void SharedStrings::read(ByteSource& stream) {
     XmlReader xml(stream);
     for (;;) {
         const XmlToken& t = xml.next();
@@ -19,7 +28,6 @@ SharedStrings::SharedStrings(const ZipArchive& zip, const ZipEntry& part) {
             one_ = static_cast<std::uint32_t>(ends_.size());
         ends_.push_back(texts_.size());
     }
-    stream.drain();
 }
 
 }  // namespace xlsx

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/xlsx/byteSource.h"
 #include "workbook/xlsx/zipArchive.h"
 
 namespace xlsx {
@@ -27,6 +28,8 @@ public:
     std::optional<std::uint32_t> one() const { return one_; }
 
 private:
+    void read(ByteSource& stream);
+
     std::string texts_;
     std::vector<std::size_t> ends_;
     std::optional<std::uint32_t> one_;

@@ -38,12 +38,13 @@ bool looksLikeZip(std::string_view bytes) { return bytes.size() >= 4 && le32(byt
 std::string partKey(std::string_view name) {
     std::string key;
     key.reserve(name.size());
-    for (std::size_t i = name.starts_with('/') ? 1 : 0; i < name.size(); ++i) {
+    for (std::size_t i = name.starts_with('/') || name.starts_with('\\') ? 1 : 0; i < name.size(); ++i) {
         char c = name[i];
         if (c == '%' && i + 2 < name.size() && hexDigit(name[i + 1]) >= 0 && hexDigit(name[i + 2]) >= 0) {
             c = static_cast<char>(hexDigit(name[i + 1]) * 16 + hexDigit(name[i + 2]));
             i += 2;
         }
+        if (c == '\\') c = '/';  // some writers name entries with Windows' separator
         key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return key;

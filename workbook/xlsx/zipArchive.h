@@ -77,7 +77,8 @@ private:
 
 // Whether the bytes begin as a zip archive does: "PK\3\4".
 bool looksLikeZip(std::string_view bytes);
-// The key a part name is found by: no leading '/', percent-escapes decoded, ASCII in lower case.
+// The key a part name is found by: no leading '/', '\\' read as '/', percent-escapes decoded,
+// ASCII in lower case.
 std::string partKey(std::string_view name);
 
 }  // namespace xlsx
