@@ -26,7 +26,7 @@ configure_args() {
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG"
         -DBRASKLET_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers"
         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers")
-      targets=(fuzz_workbook)
+      targets=(fuzz_workbook fuzz_xlsx_zip fuzz_xlsx_sheet)
       tested=0 ;;
     *) echo "Unknown build configuration: $1" >&2; return 2 ;;
   esac

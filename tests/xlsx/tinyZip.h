@@ -71,9 +71,11 @@ inline std::string zip(const std::vector<Entry>& entries, bool zip64 = false) {
     return out;
 }
 
-// A .xlsx whose sheet1 holds `sheetData` (the rows' XML) and whose shared strings are `strings`.
-inline std::vector<Entry> xlsxParts(const std::string& sheetData, const std::vector<std::string>& strings = {}) {
-    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// A .xlsx whose sheet1 part is `sheet` and whose shared strings are `strings`.
+inline std::vector<Entry> xlsxPackage(const std::string& sheet, const std::vector<std::string>& strings) {
+    const std::string& main = kMain;
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
     std::string sst = "<sst xmlns=\"" + main + "\">";
@@ -88,10 +90,15 @@ inline std::vector<Entry> xlsxParts(const std::string& sheetData, const std::vec
         {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                                            "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
                                            rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheetData + "</sheetData></worksheet>"},
+        {"xl/worksheets/sheet1.xml", sheet},
         {"xl/sharedStrings.xml", sst},
         {"docProps/app.xml", "<Properties/>", false},
     };
+}
+
+// The same, sheet1 holding `sheetData` (the rows' XML).
+inline std::vector<Entry> xlsxParts(const std::string& sheetData, const std::vector<std::string>& strings = {}) {
+    return xlsxPackage("<worksheet xmlns=\"" + kMain + "\"><sheetData>" + sheetData + "</sheetData></worksheet>", strings);
 }
 
 }  // namespace tinyzip

@@ -66,6 +66,7 @@ bool ListWalk::next(ListRow& row) {
         }
         row.number = scanned_.number;
         row.serial = serial->value;
+        row.serialShared = serial->shared;
         row.serialText = std::move(text);
         row.flag = flag ? std::optional<ScannedCell>(*flag) : std::nullopt;
         row.state = flag ? serials::flagState(flag->value) : serials::FlagState::Empty;

@@ -42,6 +42,7 @@ private:
 struct ListRow {
     std::uint32_t number = 0;  // the sheet's row number, from 1
     serials::CellValue serial;
+    std::optional<std::uint32_t> serialShared;  // the shared string its serial cell names
     std::string serialText;
     std::optional<ScannedCell> flag;  // none: the row has no flag cell
     serials::FlagState state = serials::FlagState::Empty;

@@ -69,13 +69,14 @@ CellValue text(std::string s) {
     return v;
 }
 
-CellValue valueOf(const std::string& type, const Content& c, const SharedStrings& strings) {
+CellValue valueOf(const std::string& type, const Content& c, const SharedStrings& strings,
+                  std::optional<std::uint32_t>& shared) {
     if (type.empty() || type == "n") return c.v ? number(*c.v) : CellValue{};
     if (type == "s") {
         if (!c.v || trimmedXml(*c.v).empty()) return {};
-        const auto index = parsed<std::uint32_t>(trimmedXml(*c.v));
-        if (!index || *index >= strings.size()) failDamaged("单元格引用了不存在的共享字符串");
-        return text(std::string(strings.at(*index)));
+        shared = parsed<std::uint32_t>(trimmedXml(*c.v));
+        if (!shared || *shared >= strings.size()) failDamaged("单元格引用了不存在的共享字符串");
+        return text(std::string(strings.at(*shared)));
     }
     if (type == "inlineStr") {
         if (c.inlineText) return text(*c.inlineText);
@@ -205,7 +206,7 @@ void SheetScanner::readCell(ScannedCell& cell, bool selfClosed) {
             xml_.skipElement();
         }
     }
-    cell.value = valueOf(cell.type, content, strings_);
+    cell.value = valueOf(cell.type, content, strings_, cell.shared);
 }
 
 }  // namespace xlsx

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "serials/serialText.h"
+#include "workbook/xlsx/burnedSerials.h"
 #include "workbook/xlsx/listWalk.h"
 
 namespace xlsx {
@@ -12,16 +13,20 @@ using serials::SerialStatus;
 
 // The bytes, the package read from them, and what the first walk over the rows told.
 struct SerialSheet::Data {
-    explicit Data(std::string_view fileBytes) : bytes(fileBytes), book(bytes) {
+    explicit Data(std::string_view fileBytes) : bytes(fileBytes), book(bytes), burned(book.strings()) {
         ListWalk walk(book);
         for (ListRow r; walk.next(r);) {
             ++stats.rows;
             stats.free += r.state == FlagState::Free;
             stats.burned += r.state == FlagState::Burned;
             stats.empty += r.state == FlagState::Empty;
-            if (r.state == FlagState::Free && !firstFreeRow) firstFreeRow = r.serialText;
-            if (r.state == FlagState::Burned) burned.insert(r.serialText);
+            if (r.state == FlagState::Free && !firstFreeRow) {
+                firstFreeRow = r.serialText;
+                firstFreeShared = r.serialShared;
+            }
+            if (r.state == FlagState::Burned) burned.add(r, r.serialShared);
         }
+        burned.finish();
         stats.notSerials = walk.notSerials();
     }
     // The rows holding `serial`, in order, until `visit` says stop.
@@ -38,19 +43,22 @@ struct SerialSheet::Data {
     const XlsxBook book;
     serials::SheetStats stats;
     std::optional<std::string> firstFreeRow;  // the first row whose own flag is free
-    std::unordered_set<std::string> burned;   // the serials of burned rows
+    std::optional<std::uint32_t> firstFreeShared;
+    BurnedSerials burned;
 };
 
 SerialSheet SerialSheet::parse(std::string_view fileBytes) { return SerialSheet(std::make_shared<const Data>(fileBytes)); }
 
-// Mostly the first row with a free flag holds a serial burned nowhere; otherwise the rows are
-// walked again for the first free one whose serial has no burned row.
+// Mostly the first row with a free flag holds a serial burned nowhere: that is checked alone.
+// Otherwise every burned serial's text is made once and the rows are walked again.
 std::optional<std::string> SerialSheet::firstFree() const {
     const Data& d = *data_;
-    if (!d.firstFreeRow || !d.burned.count(*d.firstFreeRow)) return d.firstFreeRow;
+    if (!d.firstFreeRow || d.burned.empty() || !d.burned.holds(*d.firstFreeRow, d.firstFreeShared))
+        return d.firstFreeRow;
+    const std::unordered_set<std::string> burned = d.burned.texts();
     ListWalk walk(d.book);
     for (ListRow r; walk.next(r);) {
-        if (r.state == FlagState::Free && !d.burned.count(r.serialText)) return r.serialText;
+        if (r.state == FlagState::Free && !burned.count(r.serialText)) return r.serialText;
     }
     return std::nullopt;
 }
