@@ -15,8 +15,9 @@ namespace {
 using serials::FlagState;
 using serials::SerialStatus;
 
-const std::string kHeader = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>序列号</t></is></c>"
-                            "<c r=\"B1\" t=\"inlineStr\"><is><t>标志</t></is></c></row>";
+const std::string kHeader =
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>序列号</t></is></c>"
+    "<c r=\"B1\" t=\"inlineStr\"><is><t>标志</t></is></c></row>";
 
 std::string row(int n, const std::string& serial, const std::string& flagCell, const std::string& more = "") {
     return "<row r=\"" + std::to_string(n) + "\"><c r=\"A" + std::to_string(n) + "\" s=\"9\" t=\"inlineStr\"><is><t>" +
@@ -33,17 +34,17 @@ std::string sheetXml(const std::string& file) {
 }
 
 TEST(XlsxList, AnswersAsTheXlsEngineDoes) {
-    const std::string file = book(row(2, "A", "<c r=\"B2\"><v>1</v></c>") +          // burned
-                                  row(3, "B", "<c r=\"B3\"><v>0</v></c>") +          // free
-                                  row(4, "A", "<c r=\"B4\"><v>0</v></c>") +          // its serial is burned
-                                  row(5, "C", "") +                                   // no flag cell
-                                  "<row r=\"6\"><c r=\"A6\"><v>0.57999999999999996</v></c><c r=\"B6\" t=\"s\"><v>0</v></c></row>" +
-                                  row(7, "N_x0000_UL", "<c r=\"B7\"><v>0</v></c>") +  // no serial text
-                                  "<row r=\"8\"><c r=\"B8\"><v>0</v></c></row>" +     // no serial
-                                  row(9, "E", "<c r=\"B9\" t=\"e\"><v>#N/A</v></c>") +
-                                  row(10, "T", "<c r=\"B10\" t=\"b\"><v>1</v></c>") +
-                                  "<row r=\"11\"><c r=\"A11\"><v>1E+20</v></c><c r=\"B11\"><v>1.0000000000000002</v></c></row>",
-                                  {"1"});
+    const std::string file = book(
+        row(2, "A", "<c r=\"B2\"><v>1</v></c>") +      // burned
+            row(3, "B", "<c r=\"B3\"><v>0</v></c>") +  // free
+            row(4, "A", "<c r=\"B4\"><v>0</v></c>") +  // its serial is burned
+            row(5, "C", "") +                          // no flag cell
+            "<row r=\"6\"><c r=\"A6\"><v>0.57999999999999996</v></c><c r=\"B6\" t=\"s\"><v>0</v></c></row>" +
+            row(7, "N_x0000_UL", "<c r=\"B7\"><v>0</v></c>") +  // no serial text
+            "<row r=\"8\"><c r=\"B8\"><v>0</v></c></row>" +     // no serial
+            row(9, "E", "<c r=\"B9\" t=\"e\"><v>#N/A</v></c>") + row(10, "T", "<c r=\"B10\" t=\"b\"><v>1</v></c>") +
+            "<row r=\"11\"><c r=\"A11\"><v>1E+20</v></c><c r=\"B11\"><v>1.0000000000000002</v></c></row>",
+        {"1"});
     const auto sheet = xlsx::SerialSheet::parse(file);
     EXPECT_EQ(sheet.firstFree(), "B");
     const serials::SheetStats s = sheet.stats();
@@ -55,9 +56,12 @@ TEST(XlsxList, AnswersAsTheXlsEngineDoes) {
         SerialStatus status;
         std::size_t count;
     } asked[] = {
-        {"A", "1", SerialStatus::Burned, 2},     {"B", "0", SerialStatus::Free, 1},
-        {"C", "", SerialStatus::Free, 1},        {"0.58", "1", SerialStatus::Burned, 1},
-        {"E", "", SerialStatus::Free, 1},        {"T", "TRUE", SerialStatus::Free, 1},
+        {"A", "1", SerialStatus::Burned, 2},
+        {"B", "0", SerialStatus::Free, 1},
+        {"C", "", SerialStatus::Free, 1},
+        {"0.58", "1", SerialStatus::Burned, 1},
+        {"E", "", SerialStatus::Free, 1},
+        {"T", "TRUE", SerialStatus::Free, 1},
         {"100000000000000000000", "1.0000000000000002", SerialStatus::Free, 1},
         {"0.57999999999999996", std::nullopt, SerialStatus::Absent, 0},
         {"", std::nullopt, SerialStatus::Absent, 0},
@@ -87,14 +91,26 @@ TEST(XlsxMark, WritesTheFlagInTheFormItsCellAndColumnCallFor) {
     const std::string texts = "<c r=\"B3\" s=\"5\" t=\"inlineStr\"><is><t>0</t></is></c>";
     const FlagCase cases[] = {
         {"number", "<c r=\"B2\" s=\"4\"><v>0</v></c>", texts, {}, "<c r=\"B2\" s=\"4\"><v>1</v></c>"},
-        {"shared text, a 1 among the strings", "<c r=\"B2\" s=\"4\" t=\"s\"><v>0</v></c>", numbers, {"x", "y", "1"},
+        {"shared text, a 1 among the strings",
+         "<c r=\"B2\" s=\"4\" t=\"s\"><v>0</v></c>",
+         numbers,
+         {"x", "y", "1"},
          "<c r=\"B2\" s=\"4\" t=\"s\"><v>2</v></c>"},
-        {"shared text, no 1", "<c r=\"B2\" s=\"4\" t=\"s\"><v>0</v></c>", numbers, {"x"},
+        {"shared text, no 1",
+         "<c r=\"B2\" s=\"4\" t=\"s\"><v>0</v></c>",
+         numbers,
+         {"x"},
          "<c r=\"B2\" s=\"4\" t=\"inlineStr\"><is><t>1</t></is></c>"},
-        {"inline text", "<c r=\"B2\" t=\"inlineStr\"><is><r><t>no</t></r></is></c>", numbers, {},
+        {"inline text",
+         "<c r=\"B2\" t=\"inlineStr\"><is><r><t>no</t></r></is></c>",
+         numbers,
+         {},
          "<c r=\"B2\" t=\"inlineStr\"><is><t>1</t></is></c>"},
         {"truth value, numbers around", "<c r=\"B2\" t=\"b\"><v>0</v></c>", numbers, {}, "<c r=\"B2\"><v>1</v></c>"},
-        {"error with metadata, texts around", "<c r=\"B2\" t=\"e\" cm=\"1\" vm=\"2\"><v>#N/A</v></c>", texts, {},
+        {"error with metadata, texts around",
+         "<c r=\"B2\" t=\"e\" cm=\"1\" vm=\"2\"><v>#N/A</v></c>",
+         texts,
+         {},
          "<c r=\"B2\" t=\"inlineStr\"><is><t>1</t></is></c>"},
         {"styled blank", "<c r=\"B2\" s=\"7\"/>", numbers, {}, "<c r=\"B2\" s=\"7\"><v>1</v></c>"},
         {"no cell: the serial's style", "", numbers, {}, "<c r=\"B2\" s=\"9\"><v>1</v></c>"},
@@ -116,10 +132,11 @@ TEST(XlsxMark, WritesTheFlagInTheFormItsCellAndColumnCallFor) {
 }
 
 TEST(XlsxMark, MarksEveryRowOfTheSerialAndOnlyThem) {
-    const std::string rows = row(2, "S", "<c r=\"B2\"><v>0</v></c>") + row(3, "T", "<c r=\"B3\"><v>0</v></c>") +
-                             row(4, "S", "", "<c r=\"C4\"><v>7</v></c>") +  // the new cell goes before C4
-                             row(5, "S", "<c r=\"B5\"><v>1</v></c>") +
-                             "<row><c t=\"inlineStr\"><is><t>S</t></is></c><c><v>2</v></c></row>";  // row 6, no references
+    const std::string rows =
+        row(2, "S", "<c r=\"B2\"><v>0</v></c>") + row(3, "T", "<c r=\"B3\"><v>0</v></c>") +
+        row(4, "S", "", "<c r=\"C4\"><v>7</v></c>") +  // the new cell goes before C4
+        row(5, "S", "<c r=\"B5\"><v>1</v></c>") +
+        "<row><c t=\"inlineStr\"><is><t>S</t></is></c><c><v>2</v></c></row>";  // row 6, no references
     const std::string file = book(rows);
     const xlsx::MarkPlan plan(file, "S");
     EXPECT_EQ(plan.rows(), 4u);
@@ -138,13 +155,16 @@ TEST(XlsxMark, MarksEveryRowOfTheSerialAndOnlyThem) {
 }
 
 TEST(XlsxMark, NothingToChangeMakesNoFile) {
-    const std::string file = book(row(2, "S", "<c r=\"B2\" t=\"inlineStr\"><is><t>1</t></is></c>") +
-                                  row(3, "S", "<c r=\"B3\"><v>1</v></c>") + row(4, "N_x0000_UL", "<c r=\"B4\"><v>0</v></c>"));
+    const std::string file =
+        book(row(2, "S", "<c r=\"B2\" t=\"inlineStr\"><is><t>1</t></is></c>") +
+             row(3, "S", "<c r=\"B3\"><v>1</v></c>") + row(4, "N_x0000_UL", "<c r=\"B4\"><v>0</v></c>"));
     const struct {
         std::string serial;
         std::size_t rows;
         SerialStatus status;
-    } cases[] = {{"S", 2, SerialStatus::Burned}, {"X", 0, SerialStatus::Absent}, {std::string("N\0UL", 4), 0, SerialStatus::Absent}};
+    } cases[] = {{"S", 2, SerialStatus::Burned},
+                 {"X", 0, SerialStatus::Absent},
+                 {std::string("N\0UL", 4), 0, SerialStatus::Absent}};
     for (const auto& c : cases) {
         const xlsx::MarkPlan plan(file, c.serial);
         EXPECT_EQ(plan.rows(), c.rows);
@@ -163,13 +183,13 @@ TEST(XlsxMark, AFormulaFlagIsRefusedNotHalfMarked) {
         EXPECT_STREQ(e.what(), xlsx::texts::formulaFlag);
     }
     // A formula flag already burned is left alone: nothing to change there.
-    const std::string burned = book(row(2, "S", "<c r=\"B2\"><f>2-1</f><v>1</v></c>") + row(3, "S", "<c r=\"B3\"><v>0</v></c>"));
+    const std::string burned =
+        book(row(2, "S", "<c r=\"B2\"><f>2-1</f><v>1</v></c>") + row(3, "S", "<c r=\"B3\"><v>0</v></c>"));
     EXPECT_TRUE(xlsx::MarkPlan(burned, "S").file());
 }
 
 TEST(XlsxMark, AMarkedFileThatReadsBackWrongIsCaught) {
-    const std::string file =
-        book(row(2, "S", "<c r=\"B2\"><v>0</v></c>") + row(3, "T", "<c r=\"B3\"><v>0</v></c>"));
+    const std::string file = book(row(2, "S", "<c r=\"B2\"><v>0</v></c>") + row(3, "T", "<c r=\"B3\"><v>0</v></c>"));
     const xlsx::MarkPlan plan(file, "S");
     const std::string good = plan.file()->str();
     EXPECT_NO_THROW(plan.verify(good));

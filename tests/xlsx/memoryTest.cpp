@@ -24,8 +24,8 @@ std::string bigBook() {
     std::vector<tinyzip::Entry> parts = tinyzip::xlsxParts("@", {"序列号", "标志"});
     std::string& sheet = parts[4].data;
     const std::size_t at = sheet.find('@');
-    const std::string head = sheet.substr(0, at) +
-                             "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+    const std::string head =
+        sheet.substr(0, at) + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
     const std::string tail = sheet.substr(at + 1);
     z_stream z{};
     deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);

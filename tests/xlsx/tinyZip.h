@@ -39,8 +39,8 @@ inline std::string zip(const std::vector<Entry>& entries, bool zip64 = false) {
     std::string out, central;
     for (const Entry& e : entries) {
         const std::string stored = e.deflate ? deflated(e.data) : e.data;
-        const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                                                          static_cast<uInt>(e.data.size())));
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
         const std::uint64_t offset = out.size();
         const std::uint32_t big = 0xFFFFFFFF;
         le(out, 0x04034b50, 4), le(out, zip64 ? 45 : 20, 2), le(out, 0, 2), le(out, e.deflate ? 8 : 0, 2);
@@ -56,7 +56,9 @@ inline std::string zip(const std::vector<Entry>& entries, bool zip64 = false) {
         le(central, e.name.size(), 2), le(central, zip64 ? 28 : 0, 2), le(central, 0, 6), le(central, 0, 4);
         le(central, zip64 ? big : offset, 4);
         central += e.name;
-        if (zip64) le(central, 1, 2), le(central, 24, 2), le(central, e.data.size(), 8), le(central, stored.size(), 8), le(central, offset, 8);
+        if (zip64)
+            le(central, 1, 2), le(central, 24, 2), le(central, e.data.size(), 8), le(central, stored.size(), 8),
+                le(central, offset, 8);
     }
     const std::uint64_t start = out.size();
     out += central;
@@ -87,9 +89,10 @@ inline std::vector<Entry> xlsxPackage(const std::string& sheet, const std::vecto
                             "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
                                 "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-                                           rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml", sheet},
         {"xl/sharedStrings.xml", sst},
         {"docProps/app.xml", "<Properties/>", false},
@@ -98,7 +101,8 @@ inline std::vector<Entry> xlsxPackage(const std::string& sheet, const std::vecto
 
 // The same, sheet1 holding `sheetData` (the rows' XML).
 inline std::vector<Entry> xlsxParts(const std::string& sheetData, const std::vector<std::string>& strings = {}) {
-    return xlsxPackage("<worksheet xmlns=\"" + kMain + "\"><sheetData>" + sheetData + "</sheetData></worksheet>", strings);
+    return xlsxPackage("<worksheet xmlns=\"" + kMain + "\"><sheetData>" + sheetData + "</sheetData></worksheet>",
+                       strings);
 }
 
 }  // namespace tinyzip

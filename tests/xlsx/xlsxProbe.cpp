@@ -88,8 +88,8 @@ int mark(const std::string& bytes, const char* serial, const char* out) {
         plan.verify(marked);
         std::ofstream(out, std::ios::binary).write(marked.data(), static_cast<std::streamsize>(marked.size()));
     }
-    std::printf("{\"rows\": %zu, \"status\": %s, \"firstFlag\": %s, \"changed\": %s}\n", plan.rows(), word(plan.status()),
-                quoted(plan.firstFlag()).c_str(), plan.file() ? "true" : "false");
+    std::printf("{\"rows\": %zu, \"status\": %s, \"firstFlag\": %s, \"changed\": %s}\n", plan.rows(),
+                word(plan.status()), quoted(plan.firstFlag()).c_str(), plan.file() ? "true" : "false");
     return 0;
 }
 

@@ -25,8 +25,8 @@ std::string tokens(const std::string& xml, std::size_t chunk) {
     for (;;) {
         const XmlToken& t = reader.next();
         if (t.kind == XmlToken::Kind::End) return out;
-        out += std::to_string(static_cast<int>(t.kind)) + " " + std::string(t.prefix) + ":" + std::string(t.name) + " [" +
-               std::string(t.attributes) + "] " + std::string(t.text) + (t.cdata ? " cdata" : "") + " @" +
+        out += std::to_string(static_cast<int>(t.kind)) + " " + std::string(t.prefix) + ":" + std::string(t.name) +
+               " [" + std::string(t.attributes) + "] " + std::string(t.text) + (t.cdata ? " cdata" : "") + " @" +
                std::to_string(t.begin) + "-" + std::to_string(t.end) + "\n";
     }
 }
@@ -88,7 +88,7 @@ TEST(XmlReading, TextsAndAttributesDecodeAsWritersEncode) {
         {"A&#0;B", std::string("A\0B", 3)},  // no serial text: refused later, not here
     };
     for (const auto& d : decoded) EXPECT_EQ(xlsx::decodeXml(d.raw), d.text) << d.raw;
-    EXPECT_EQ(xlsx::decodeXml("a\tb\nc", true), "a b c");  // attribute values: blanks are spaces
+    EXPECT_EQ(xlsx::decodeXml("a\tb\nc", true), "a b c");    // attribute values: blanks are spaces
     EXPECT_EQ(xlsx::decodeXml("&#xD800;"), "\xED\xA0\x80");  // half a pair: no serial text
     for (const char* bad : {"&nbsp;", "&#xZZ;", "&#x110000;", "a & b", "&#;"}) {
         EXPECT_THROW(xlsx::decodeXml(bad), xlsx::BadXlsx) << bad;

@@ -17,7 +17,8 @@ namespace {
 using tinyzip::Entry;
 
 std::vector<Entry> three() {
-    return {{"a.xml", "<a>first</a>"}, {"B/b.xml", std::string(5000, 'b') + "<b/>"}, {"c.bin", "stored as it is", false}};
+    return {
+        {"a.xml", "<a>first</a>"}, {"B/b.xml", std::string(5000, 'b') + "<b/>"}, {"c.bin", "stored as it is", false}};
 }
 
 std::string zipFailure(const std::string& bytes) {
@@ -75,8 +76,8 @@ TEST(Zip, EditsReplaceAndInsertWhereverTheChunksEnd) {
     const std::string text = "<row><c r=\"A1\"/><c r=\"B1\"><v>0</v></c></row>";
     const std::vector<xlsx::PartEdit> edits = {{16, 38, "<c r=\"B1\"><v>1</v></c>"}, {38, 38, "<c r=\"C1\"/>"}};
     for (std::size_t chunk : {1, 2, 7, 16, 17, 38, 100}) {
-        EXPECT_EQ(inflatedEdit(text, edits, chunk),
-                  "<row><c r=\"A1\"/><c r=\"B1\"><v>1</v></c><c r=\"C1\"/></row>") << chunk;
+        EXPECT_EQ(inflatedEdit(text, edits, chunk), "<row><c r=\"A1\"/><c r=\"B1\"><v>1</v></c><c r=\"C1\"/></row>")
+            << chunk;
     }
     EXPECT_EQ(inflatedEdit(text, {{0, 0, "<!-- -->"}, {text.size(), text.size(), "\n"}}, 5), "<!-- -->" + text + "\n");
 }
@@ -96,28 +97,32 @@ void put(std::string& z, std::size_t at, std::uint64_t v, unsigned width) { xlsx
 const Damage kDamages[] = {
     {"empty", false, [](std::string& z) { z.clear(); }, "找不到 zip 压缩包的目录"},
     {"no end record", false, [](std::string& z) { z.resize(z.size() - 10); }, "找不到 zip 压缩包的目录"},
-    {"more entries than the directory holds", false, [](std::string& z) { put(z, endRecord(z) + 10, 9, 2), put(z, endRecord(z) + 8, 9, 2); },
-     "条目数与其大小不符"},
+    {"more entries than the directory holds", false,
+     [](std::string& z) { put(z, endRecord(z) + 10, 9, 2), put(z, endRecord(z) + 8, 9, 2); }, "条目数与其大小不符"},
     {"directory past the file", false, [](std::string& z) { put(z, endRecord(z) + 16, z.size(), 4); }, "超出文件范围"},
     {"spanned", false, [](std::string& z) { put(z, endRecord(z) + 4, 1, 2); }, "分卷"},
     {"local header gone", false, [](std::string& z) { z[0] = 'X'; }, "本地文件头无效"},
     {"local name differs", false, [](std::string& z) { z[30] = 'X'; }, "本地文件头与目录不符"},
     {"local size differs", false, [](std::string& z) { put(z, 22, 99, 4); }, "大小或校验和不符"},
     {"encrypted", false, [](std::string& z) { put(z, 6, 1, 2), put(z, centralStart(z) + 8, 1, 2); }, "加密"},
-    {"unknown method", false, [](std::string& z) { put(z, 8, 14, 2), put(z, centralStart(z) + 10, 14, 2); }, "压缩方法 14"},
+    {"unknown method", false, [](std::string& z) { put(z, 8, 14, 2), put(z, centralStart(z) + 10, 14, 2); },
+     "压缩方法 14"},
     {"overlapping data", false,
      [](std::string& z) {  // the first entry's data, behind a descriptor flag, claims the second's header
          put(z, 6, 8, 2);
          put(z, centralStart(z) + 20, xlsx::le32(z, centralStart(z) + 20) + 40, 4);
      },
      "相互重叠"},
-    {"CRC", false, [](std::string& z) { put(z, 14, 1, 4), put(z, centralStart(z) + 16, 1, 4); }, "校验和（CRC-32）不符"},
-    {"deflate data", false, [](std::string& z) { z[35] = static_cast<char>(0xFF), z[36] = static_cast<char>(0xFF); }, "a.xml"},
+    {"CRC", false, [](std::string& z) { put(z, 14, 1, 4), put(z, centralStart(z) + 16, 1, 4); },
+     "校验和（CRC-32）不符"},
+    {"deflate data", false, [](std::string& z) { z[35] = static_cast<char>(0xFF), z[36] = static_cast<char>(0xFF); },
+     "a.xml"},
     {"ZIP64 field without its extra", false, [](std::string& z) { put(z, centralStart(z) + 24, 0xFFFFFFFF, 4); },
      "缺少 ZIP64 扩展字段"},
     {"ZIP64 offset without its records", false, [](std::string& z) { put(z, endRecord(z) + 16, 0xFFFFFFFF, 4); },
      "缺少 ZIP64 目录结尾记录"},
-    {"ZIP64 end record moved", true, [](std::string& z) { put(z, endRecord(z) - 20 + 8, 3, 8); }, "ZIP64 目录结尾记录的位置无效"},
+    {"ZIP64 end record moved", true, [](std::string& z) { put(z, endRecord(z) - 20 + 8, 3, 8); },
+     "ZIP64 目录结尾记录的位置无效"},
     {"ZIP64 directory encrypted", true, [](std::string& z) { put(z, endRecord(z) - 20 - 56 + 14, 62, 2); },
      "不支持的 ZIP64"},
     {"ZIP64 on several disks", true, [](std::string& z) { put(z, endRecord(z) - 20 + 16, 2, 4); }, "分卷"},

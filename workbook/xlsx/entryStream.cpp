@@ -82,15 +82,15 @@ std::string_view EntryStream::more() {
                 fail(texts::entryDamaged(entry_.name, "的压缩数据无效"));
         }
         out = std::string_view(buffer_.data(), buffer_.size() - z.avail_out);
-        if (status == Z_STREAM_END && !in_.empty())
-            fail(texts::entryDamaged(entry_.name, "的压缩数据后有多余的字节"));
+        if (status == Z_STREAM_END && !in_.empty()) fail(texts::entryDamaged(entry_.name, "的压缩数据后有多余的字节"));
         if (status == Z_STREAM_END && out.empty()) return finish();
     }
     if (out.empty()) return finish();
     // More than the directory states is refused as it comes: a bomb never gets further.
     if (entry_.size - out_ < out.size()) fail(texts::entryDamaged(entry_.name, "解压后比目录所记的更长"));
     out_ += out.size();
-    crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())));
+    crc_ = static_cast<std::uint32_t>(
+        crc32(crc_, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())));
     return out;
 }
 

@@ -38,20 +38,23 @@ void addAttribute(std::string& out, std::string_view name, std::string_view raw)
 
 std::string columnName(std::uint32_t col) {
     std::string name;
-    for (std::uint32_t n = col + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+    for (std::uint32_t n = col + 1; n > 0; n = (n - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
     return name;
 }
 
 std::string markedFlagCell(const ListRow& row, const FlagColumn& column, std::string_view style) {
     const ValueKind held = row.flag ? row.flag->value.kind : ValueKind::Empty;
-    const Written rule = std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return r.held == held; })->written;
+    const Written rule =
+        std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return r.held == held; })->written;
     const bool text = rule == Written::Text || (rule == Written::AsColumn && column.texts);
 
     const std::string prefix = row.flag ? row.flag->prefix : row.rowPrefix;
     std::string attributes;
     if (row.flag) {
         forEachAttribute(row.flag->attributes, [&](std::string_view p, std::string_view name, std::string_view raw) {
-            const bool dropped = p.empty() && std::find(std::begin(kDropped), std::end(kDropped), name) != std::end(kDropped);
+            const bool dropped =
+                p.empty() && std::find(std::begin(kDropped), std::end(kDropped), name) != std::end(kDropped);
             if (!dropped) addAttribute(attributes, p.empty() ? std::string(name) : element(p, name), raw);
         });
     } else {
@@ -61,7 +64,8 @@ std::string markedFlagCell(const ListRow& row, const FlagColumn& column, std::st
     const std::string c = element(prefix, "c"), v = element(prefix, "v");
     if (!text) return "<" + c + attributes + "><" + v + ">1</" + v + "></" + c + ">";
     if (column.sharedOne)
-        return "<" + c + attributes + " t=\"s\"><" + v + ">" + std::to_string(*column.sharedOne) + "</" + v + "></" + c + ">";
+        return "<" + c + attributes + " t=\"s\"><" + v + ">" + std::to_string(*column.sharedOne) + "</" + v + "></" +
+               c + ">";
     const std::string is = element(prefix, "is"), t = element(prefix, "t");
     return "<" + c + attributes + " t=\"inlineStr\"><" + is + "><" + t + ">1</" + t + "></" + is + "></" + c + ">";
 }

@@ -48,7 +48,7 @@ struct ListRow {
     serials::FlagState state = serials::FlagState::Empty;
     std::string serialAttributes;  // the serial cell's, raw
     std::string rowPrefix;
-    std::uint64_t flagPlace = 0;   // where a flag cell the row lacks would go
+    std::uint64_t flagPlace = 0;  // where a flag cell the row lacks would go
 };
 
 class ListWalk {

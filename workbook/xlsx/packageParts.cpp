@@ -80,7 +80,8 @@ std::string resolveTarget(std::string_view sourcePart, std::string_view target) 
         path = target;
     } else {
         const std::size_t slash = sourcePart.rfind('/');
-        path = "/" + std::string(slash == std::string_view::npos ? std::string_view() : sourcePart.substr(0, slash + 1)) +
+        path = "/" +
+               std::string(slash == std::string_view::npos ? std::string_view() : sourcePart.substr(0, slash + 1)) +
                std::string(target);
     }
     std::vector<std::string> segments;

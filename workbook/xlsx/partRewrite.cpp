@@ -57,8 +57,8 @@ private:
 
 DeflatedPart deflateEdited(ByteSource& part, const std::vector<PartEdit>& edits) {
     Deflater out;
-    std::size_t next = 0;     // the next edit
-    bool written = false;     // its text is out
+    std::size_t next = 0;      // the next edit
+    bool written = false;      // its text is out
     std::uint64_t offset = 0;  // of the chunk
     for (std::string_view chunk; !(chunk = part.more()).empty(); offset += chunk.size()) {
         const std::uint64_t end = offset + chunk.size();

@@ -18,7 +18,7 @@ namespace xlsx {
 struct ScannedCell {
     std::uint32_t col = 0;  // from 0
     serials::CellValue value;
-    std::string type;  // the "t" attribute as written ("" for none)
+    std::string type;                     // the "t" attribute as written ("" for none)
     std::optional<std::uint32_t> shared;  // the shared string a "s" cell names
     bool formula = false;
     std::uint64_t begin = 0, end = 0;  // the <c> element's bytes within the part

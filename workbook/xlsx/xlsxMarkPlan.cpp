@@ -117,13 +117,14 @@ void MarkPlan::verify(std::string_view newFile) const {
             if (!now.next(a)) mismatch("row count changed");
             const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;
             nextMarked += isMarked;
-            if (a.number != b.number || !sameValue(a.serial, b.serial)) mismatch("serial of row " + std::to_string(b.number) + " changed");
+            if (a.number != b.number || !sameValue(a.serial, b.serial))
+                mismatch("serial of row " + std::to_string(b.number) + " changed");
             const serials::CellValue none;
             const auto& flagWas = b.flag ? b.flag->value : none;
             const auto& flagNow = a.flag ? a.flag->value : none;
             if (isMarked ? a.state != FlagState::Burned : !sameValue(flagWas, flagNow)) {
-                mismatch("flag of row " + std::to_string(b.number) + " changed: " + serials::plainText(flagWas) + " -> " +
-                         serials::plainText(flagNow));
+                mismatch("flag of row " + std::to_string(b.number) + " changed: " + serials::plainText(flagWas) +
+                         " -> " + serials::plainText(flagNow));
             }
         }
         if (now.next(a)) mismatch("row count changed");

@@ -47,7 +47,9 @@ struct SerialSheet::Data {
     BurnedSerials burned;
 };
 
-SerialSheet SerialSheet::parse(std::string_view fileBytes) { return SerialSheet(std::make_shared<const Data>(fileBytes)); }
+SerialSheet SerialSheet::parse(std::string_view fileBytes) {
+    return SerialSheet(std::make_shared<const Data>(fileBytes));
+}
 
 // Mostly the first row with a free flag holds a serial burned nowhere: that is checked alone.
 // Otherwise every burned serial's text is made once and the rows are walked again.

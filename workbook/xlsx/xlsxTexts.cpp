@@ -27,9 +27,7 @@ std::string unsupportedMethod(std::string_view entry, unsigned method) {
     return "的 zip 条目“" + std::string(entry) + "”使用了不支持的压缩方法 " + std::to_string(method);
 }
 
-std::string zip64Unsupported(std::string_view what) {
-    return "使用了本程序不支持的 ZIP64 格式：" + std::string(what);
-}
+std::string zip64Unsupported(std::string_view what) { return "使用了本程序不支持的 ZIP64 格式：" + std::string(what); }
 
 }  // namespace texts
 }  // namespace xlsx

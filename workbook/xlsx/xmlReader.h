@@ -23,7 +23,9 @@ struct XmlToken {
     bool cdata = false;
     std::uint64_t begin = 0, end = 0;  // where the token lies within the part
 
-    bool opens(std::string_view local) const { return (kind == Kind::Open || kind == Kind::SelfClosed) && name == local; }
+    bool opens(std::string_view local) const {
+        return (kind == Kind::Open || kind == Kind::SelfClosed) && name == local;
+    }
     bool closes(std::string_view local) const { return kind == Kind::Close && name == local; }
 };
 

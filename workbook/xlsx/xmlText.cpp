@@ -57,7 +57,8 @@ void forEachAttribute(std::string_view a,
 std::optional<std::string_view> rawAttribute(std::string_view attributes, std::string_view qualifiedName) {
     std::optional<std::string_view> found;
     const std::size_t colon = qualifiedName.find(':');
-    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
     const std::string_view name = colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
     forEachAttribute(attributes, [&](std::string_view p, std::string_view n, std::string_view raw) {
         if (!found && p == prefix && n == name) found = raw;
@@ -107,7 +108,8 @@ std::string decodeXml(std::string_view raw, bool inAttribute) {
             const bool hex = name.size() > 1 && (name[1] == 'x');
             const std::string_view digits = name.substr(hex ? 2 : 1);
             std::uint32_t code = 0;
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
             if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || code > 0x10FFFF)
                 failDamaged("XML 中有无效的字符引用");
             appendUtf8(out, static_cast<char32_t>(code));

@@ -20,8 +20,9 @@ inline std::string_view trimmedXml(std::string_view s) {
 
 // Each attribute of a tag's raw attributes, its value as it stands. Throws BadXlsx when they do
 // not parse.
-void forEachAttribute(std::string_view attributes,
-                      const std::function<void(std::string_view prefix, std::string_view name, std::string_view raw)>& visit);
+void forEachAttribute(
+    std::string_view attributes,
+    const std::function<void(std::string_view prefix, std::string_view name, std::string_view raw)>& visit);
 // The raw value of the attribute with this qualified name ("r", "xml:space"); nullopt when absent.
 std::optional<std::string_view> rawAttribute(std::string_view attributes, std::string_view qualifiedName);
 // The attribute's value, decoded.

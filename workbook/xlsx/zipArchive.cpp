@@ -166,7 +166,8 @@ void ZipArchive::readLocal(ZipEntry& e) const {
     if (e.data > centralStart_ || centralStart_ - e.data < e.compressedSize)
         throw BadXlsx(texts::entryDamaged(e.name, "的数据被截断"));
     std::uint64_t size = le32(bytes_, at + 22), compressed = le32(bytes_, at + 18);
-    if (const auto extra = zip64Extra(bytes_, at + kLocalLength + nameLength, extraLength); extra && extra->second >= 16) {
+    if (const auto extra = zip64Extra(bytes_, at + kLocalLength + nameLength, extraLength);
+        extra && extra->second >= 16) {
         e.localSize = ZipField{extra->first - at, 8};
         e.localCompressed = ZipField{extra->first + 8 - at, 8};
         if (size == kMax32) size = le64(bytes_, extra->first);

@@ -28,11 +28,11 @@ struct ZipEntry {
     std::uint16_t flags = 0, method = 0, versionNeeded = 0;
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0, size = 0;
-    std::uint64_t local = 0;         // its local header
-    std::uint64_t data = 0;          // its data, right after the local header
-    std::uint64_t central = 0;       // its central directory record
-    std::size_t centralLength = 0;   // with name, extra fields and comment
-    std::size_t localLength = 0;     // the local header with name and extra fields
+    std::uint64_t local = 0;                                 // its local header
+    std::uint64_t data = 0;                                  // its data, right after the local header
+    std::uint64_t central = 0;                               // its central directory record
+    std::size_t centralLength = 0;                           // with name, extra fields and comment
+    std::size_t localLength = 0;                             // the local header with name and extra fields
     ZipField centralSize, centralCompressed, centralOffset;  // within the central record
     std::optional<ZipField> localSize, localCompressed;      // within the local header, if ZIP64
 };

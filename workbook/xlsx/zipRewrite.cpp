@@ -17,8 +17,7 @@ void put(std::string& record, std::size_t base, const ZipField& field, std::uint
 }
 
 // The fields every header of the new entry states alike.
-void describe(std::string& record, std::size_t base, std::size_t versionAt, std::size_t flagsAt,
-              std::uint32_t crc) {
+void describe(std::string& record, std::size_t base, std::size_t versionAt, std::size_t flagsAt, std::uint32_t crc) {
     putLe(record, base + versionAt, std::max<std::uint64_t>(le16(record, base + versionAt), kDeflateVersion), 2);
     putLe(record, base + flagsAt, le16(record, base + flagsAt) & ~kDescriptorFlag, 2);
     putLe(record, base + flagsAt + 2, kDeflated, 2);
@@ -66,8 +65,10 @@ serials::Pieces withEntryReplaced(const ZipArchive& zip, const ZipEntry& entry, 
 
     const std::size_t end = static_cast<std::size_t>(zip.centralEnd());
     std::string tail(old.substr(end));
-    if (const auto end64 = zip.end64()) putLe(tail, static_cast<std::size_t>(*end64) - end + 48, moved(zip.centralStart()), 8);
-    if (const auto locator = zip.locator64()) putLe(tail, static_cast<std::size_t>(*locator) - end + 8, moved(*zip.end64()), 8);
+    if (const auto end64 = zip.end64())
+        putLe(tail, static_cast<std::size_t>(*end64) - end + 48, moved(zip.centralStart()), 8);
+    if (const auto locator = zip.locator64())
+        putLe(tail, static_cast<std::size_t>(*locator) - end + 8, moved(*zip.end64()), 8);
     const std::size_t record = static_cast<std::size_t>(zip.end()) - end;
     if (le32(tail, record + 16) != kMax32) put(tail, record, {16, 4}, moved(zip.centralStart()));
     out.add(std::move(tail));
