@@ -29,7 +29,7 @@ bool SystemDialogs::openWorkbook(HWND owner, std::wstring& fileName) {
     std::vector<wchar_t> buffer(32768, L'\0');
     fileName.copy(buffer.data(), buffer.size() - 1);
     // A production line may keep its serials in a database instead: an ODBC data source file.
-    static const wchar_t filter[] = L"Excel文件\0*.xls\0ODBC 数据源文件\0*.dsn\0";
+    static const wchar_t filter[] = L"Excel文件\0*.xls;*.xlsx;*.xlsm\0ODBC 数据源文件\0*.dsn\0";
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;

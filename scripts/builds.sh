@@ -18,7 +18,7 @@ configure_args() {
   tested=1
   case $1 in
     win64 | win32 | host | host32) ;;
-    fuzz) targets=(fuzz_workbook) tested=0 ;;
+    fuzz) targets=(fuzz_workbook fuzz_xlsx_zip fuzz_xlsx_sheet) tested=0 ;;
     *) echo "Unknown build configuration: $1" >&2; return 2 ;;
   esac
 }

@@ -4,6 +4,9 @@
 #include "workbook/fileLayer.h"
 #include "workbook/markPlan.h"
 #include "workbook/serialBook.h"
+#include "workbook/xlsx/xlsxMarkPlan.h"
+#include "workbook/xlsx/xlsxTexts.h"
+#include "workbook/xlsx/zipArchive.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {
@@ -12,6 +15,7 @@ struct PreparedMark::State {
     std::string path, serial;
     fileLayer::FileContent old;                         // the workbook the mark was worked out on
     std::unique_ptr<MarkPlan> plan;                     // refers to `old`
+    std::unique_ptr<xlsx::MarkPlan> xlsxPlan;           // or, for an .xlsx, this
     std::optional<fileLayer::Replacement> replacement;  // the marked workbook, written and verified
     fileLayer::FileContent written;                     // what it reads back as
     bool committed = false;                             // the marked workbook replaced the old one
@@ -27,6 +31,10 @@ auto asWorkbookFailure(const std::string& path, const Work& work) {
     } catch (const BadWorkbook& e) {
         throw WorkbookError(texts::aboutWorkbook(path, e.what()));
     } catch (const MarkVerifyFailed&) {
+        throw WorkbookError(texts::aboutWorkbook(path, texts::verifyFailed));
+    } catch (const xlsx::BadXlsx& e) {
+        throw WorkbookError(texts::aboutWorkbook(path, e.what()));
+    } catch (const xlsx::MarkMismatch&) {
         throw WorkbookError(texts::aboutWorkbook(path, texts::verifyFailed));
     }
 }
@@ -53,12 +61,19 @@ std::unique_ptr<PreparedMark::State> PreparedMark::workOut(const std::string& pa
     state->path = path;
     state->serial = serial;
     state->old = fileLayer::readShared(path);
-    state->plan = std::make_unique<MarkPlan>(state->old.bytes(), serial);
-    if (const auto& file = state->plan->file()) {
+    // An .xlsx is a zip package, marked by its own engine; anything else is taken for an .xls.
+    if (xlsx::looksLikeZip(state->old.bytes()))
+        state->xlsxPlan = std::make_unique<xlsx::MarkPlan>(state->old.bytes(), serial);
+    else
+        state->plan = std::make_unique<MarkPlan>(state->old.bytes(), serial);
+    if (const auto& file = state->xlsxPlan ? state->xlsxPlan->file() : state->plan->file()) {
         fileLayer::checkWritable(path);
         state->replacement.emplace(path, *file);
         state->written = state->replacement->read();
-        state->plan->verify(state->written.bytes());
+        if (state->xlsxPlan)
+            state->xlsxPlan->verify(state->written.bytes());
+        else
+            state->plan->verify(state->written.bytes());
     }
     return state;
 }
@@ -68,11 +83,15 @@ PreparedMark::PreparedMark(PreparedMark&&) noexcept = default;
 PreparedMark& PreparedMark::operator=(PreparedMark&&) noexcept = default;
 PreparedMark::~PreparedMark() = default;
 
-std::size_t PreparedMark::rows() const { return state_->plan->rows(); }
+std::size_t PreparedMark::rows() const { return state_->xlsxPlan ? state_->xlsxPlan->rows() : state_->plan->rows(); }
 
-SerialStatus PreparedMark::status() const { return state_->plan->status(); }
+SerialStatus PreparedMark::status() const {
+    return state_->xlsxPlan ? state_->xlsxPlan->status() : state_->plan->status();
+}
 
-std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
+std::optional<std::string> PreparedMark::firstFlag() const {
+    return state_->xlsxPlan ? state_->xlsxPlan->firstFlag() : state_->plan->firstFlag();
+}
 
 void PreparedMark::commit() {
     if (!state_->replacement) return;
@@ -83,7 +102,7 @@ void PreparedMark::commit() {
         for (int attempt = 0; !fileLayer::holds(path, state_->old); ++attempt) {
             if (attempt == 2) throw WorkbookError(texts::aboutWorkbook(path, texts::keepsChanging));
             state_ = workOut(path, serial);  // the old replacement goes
-            if (state_->plan->status() == SerialStatus::Burned)
+            if (status() == SerialStatus::Burned)
                 throw WorkbookError(texts::aboutWorkbook(path, texts::burnedMeanwhile));
             if (!state_->replacement) return;
         }

@@ -18,6 +18,10 @@
 #include "serials/serialRows.h"
 #include "serials/serialText.h"
 
+namespace xlsx {
+class SerialSheet;
+}  // namespace xlsx
+
 namespace serials {
 
 // Every failure of the workbook: a clear text in Chinese that names the file and the cause.
@@ -56,7 +60,9 @@ public:
 private:
     struct Data;  // what was read, kept as it is
     explicit SerialSheet(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+    explicit SerialSheet(std::shared_ptr<const xlsx::SerialSheet> xlsx) : xlsx_(std::move(xlsx)) {}
     std::shared_ptr<const Data> data_;
+    std::shared_ptr<const xlsx::SerialSheet> xlsx_;  // an .xlsx workbook's answers instead
 };
 
 // A mark worked out in full before anything is written: the workbook read, every row of the

@@ -10,6 +10,9 @@
 #include "workbook/serialBook.h"
 #include "workbook/serialTable.h"
 #include "workbook/workbookFile.h"
+#include "workbook/xlsx/xlsxSerialSheet.h"
+#include "workbook/xlsx/xlsxTexts.h"
+#include "workbook/xlsx/zipArchive.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {
@@ -131,6 +134,7 @@ struct SerialSheet::Data {
 
 SerialSheet SerialSheet::read(const std::string& path) {
     fileLayer::FileContent content = fileLayer::readShared(path);
+    if (xlsx::looksLikeZip(content.bytes())) return parse(content.bytes(), path);
     try {
         return SerialSheet(std::make_shared<const Data>(std::move(content)));
     } catch (const BadWorkbook& e) {
@@ -139,6 +143,13 @@ SerialSheet SerialSheet::read(const std::string& path) {
 }
 
 SerialSheet SerialSheet::parse(std::string_view fileBytes, const std::string& nameForErrors) {
+    if (xlsx::looksLikeZip(fileBytes)) {  // an .xlsx: a zip package, read by its own engine
+        try {
+            return SerialSheet(std::make_shared<const xlsx::SerialSheet>(xlsx::SerialSheet::parse(fileBytes)));
+        } catch (const xlsx::BadXlsx& e) {
+            throw WorkbookError(texts::aboutWorkbook(nameForErrors, e.what()));
+        }
+    }
     auto copy = std::make_shared<const std::string>(fileBytes);
     try {
         return SerialSheet(std::make_shared<const Data>(fileLayer::FileContent(copy, *copy, {})));
@@ -150,6 +161,7 @@ SerialSheet SerialSheet::parse(std::string_view fileBytes, const std::string& na
 // Mostly the first row with a free flag holds a serial burned nowhere: that is checked alone.
 // Otherwise every burned serial's text is made once and the rows are walked again.
 std::optional<std::string> SerialSheet::firstFree() const {
+    if (xlsx_) return xlsx_->firstFree();
     const Summary& s = data_->summary;
     if (!s.firstFree) return std::nullopt;
     std::string serial = data_->table.serialOf(*s.firstFree);
@@ -161,6 +173,7 @@ std::optional<std::string> SerialSheet::firstFree() const {
 }
 
 std::optional<std::string> SerialSheet::flagOf(std::string_view serial) const {
+    if (xlsx_) return xlsx_->flagOf(serial);
     std::optional<std::string> flag;
     data_->forEachRowOf(serial, [&](const ListRow& r) {
         flag = plainText(data_->table.flagOf(r));
@@ -170,6 +183,7 @@ std::optional<std::string> SerialSheet::flagOf(std::string_view serial) const {
 }
 
 SerialStatus SerialSheet::statusOf(std::string_view serial) const {
+    if (xlsx_) return xlsx_->statusOf(serial);
     SerialStatus status = SerialStatus::Absent;
     data_->forEachRowOf(serial, [&](const ListRow& r) {
         status = r.state == FlagState::Burned ? SerialStatus::Burned : SerialStatus::Free;
@@ -179,14 +193,16 @@ SerialStatus SerialSheet::statusOf(std::string_view serial) const {
 }
 
 std::size_t SerialSheet::count(std::string_view serial) const {
+    if (xlsx_) return xlsx_->count(serial);
     std::size_t n = 0;
     data_->forEachRowOf(serial, [&](const ListRow&) { return ++n; });
     return n;
 }
 
-SheetStats SerialSheet::stats() const { return data_->summary.stats; }
+SheetStats SerialSheet::stats() const { return xlsx_ ? xlsx_->stats() : data_->summary.stats; }
 
 std::vector<SerialRow> SerialSheet::rows() const {
+    if (xlsx_) return xlsx_->rows();
     std::vector<SerialRow> out;
     RowWalk walk(data_->table);
     for (ListRow r; walk.next(r);) {

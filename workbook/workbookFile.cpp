@@ -18,7 +18,6 @@ bool isBareBiff(std::string_view b) {
 
 CompoundFile WorkbookFile::open(std::string_view fileBytes) {
     if (fileBytes.empty()) throw BadWorkbook(texts::emptyFile);
-    if (fileBytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) throw BadWorkbook(texts::xlsx);
     if (isBareBiff(fileBytes)) throw BadWorkbook(texts::olderFormat);
     return CompoundFile(fileBytes);
 }

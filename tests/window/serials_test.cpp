@@ -3,6 +3,7 @@
 // are read back afterwards by xlrd (check_workbooks.py) against the .expect files written here.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -30,7 +31,7 @@ protected:
     // A fresh copy of a fixture for this case, picked in the file dialog.
     fs::path pick(const std::string& fixture, const std::string& caseName) {
         fs::create_directories(results);
-        const fs::path copy = results / (caseName + ".xls");
+        const fs::path copy = results / (caseName + fs::path(fixture).extension().string());
         SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only copy left by a failed run
         fs::copy_file(fixtures / fixture, copy, fs::copy_options::overwrite_existing);
         dialogs.fileAnswers.push_back(copy.wstring());
@@ -52,6 +53,11 @@ protected:
         for (const auto& call : sim::calls())
             if (call.op == "SetSerialNo") writes.push_back(call.args.at(1));
         return writes;
+    }
+
+    static std::string readFile(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::wstring flagOf(const fs::path& workbook, const std::string& serial) {
@@ -381,6 +387,43 @@ TEST_F(SerialTest, LoadingTheNextSerialThatFailsNeverWritesAgain) {
         EXPECT_EQ(dialogs.shown[1], L"error: 工作簿“" + workbook.wstring() + L"”不存在.");
         EXPECT_EQ(text(Edit2), serial);
     }
+}
+
+// An .xlsx list, as openpyxl writes it, works as an .xls does: written and marked, a burned
+// serial refused, a refused write leaving the file byte for byte as it was, and the last free
+// serial followed by "none left".
+TEST_F(SerialTest, AnXlsxListIsWrittenLikeAnXls) {
+    const fs::path workbook = pick("provision.xlsx", "xlsx");
+    ASSERT_EQ(text(Edit2), L"20002");
+    const struct {
+        const wchar_t* typed;  // nullptr: the offered serial
+        int32_t libraryResult;
+        std::wstring box;
+        bool fileAsBefore;
+    } steps[] = {
+        {nullptr, 0, successBox, false}, {L"20001", 0, burnedBox, true},
+        {nullptr, -1, failureBox, true},  // DUP-3, refused by the phone
+        {nullptr, 0, successBox, false},  // DUP-3
+        {nullptr, 0, successBox, false},  // Q"4
+        {nullptr, 0, successBox, false},  // 20006
+        {nullptr, 0, successBox, false},  // 甲-7, the last free one
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(utf8(step.typed ? step.typed : text(Edit2)));
+        if (step.typed) form->SetText(Edit2, step.typed);
+        const std::string before = readFile(workbook);
+        dialogs.shown.clear();
+        sim::setResult("SetSerialNo", step.libraryResult);
+        click(Button7);
+        sim::clearResults();
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown[0], step.box);
+        EXPECT_EQ(readFile(workbook) == before, step.fileAsBefore);
+    }
+    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{successBox, noneLeft}));
+    EXPECT_EQ(text(Edit2), L"");
+    for (const char* serial : {"20001", "20002", "DUP-3", "Q\"4", "20006", "甲-7"})
+        EXPECT_EQ(flagOf(workbook, serial), L"1");
 }
 
 TEST_F(SerialTest, SerialsThatCannotBeSentAreRefused) {

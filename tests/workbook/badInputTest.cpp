@@ -72,7 +72,7 @@ TEST(BadInput, EachCauseHasItsClearText) {
         {random, wrongFormat},
         {"序列号,标志\r\n1001,0\r\n", wrongFormat},
         {std::string("PK\x03\x04", 4) + std::string(200, 'z'),
-         "工作簿“t.xls”是 Excel 2007 或更新版本的工作簿（.xlsx），请用 Excel 另存为 Excel 97-2003 工作簿"},
+         "工作簿“t.xls”不是有效的 Excel 工作簿（.xlsx）文件：找不到 zip 压缩包的目录"},
         {xlsb::record(0x0409, std::string(6, '\0')) + xlsb::record(0x000A, ""), older},
         {xlsb::record(0x0009, std::string(4, '\0')) + xlsb::record(0x000A, ""), older},
         {withStream(u"Book", xlsb::workbookStream(listOf(2))), older},

@@ -137,11 +137,16 @@ TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
         EXPECT_EQ(phone.written, c.sent ? std::vector<std::string>{c.serial} : std::vector<std::string>{});
         EXPECT_NE(result.error.find(c.errorHas), std::string::npos) << result.error;
         if (!std::filesystem::exists(testfiles::toPath(path))) continue;
-        if (c.asBefore) EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
-        if (c.burnedAfter) EXPECT_EQ(serials::SerialSheet::read(path).flagOf(c.serial), c.burnedAfter);
+        if (c.asBefore) {
+            EXPECT_TRUE(testfiles::readFile(path) == before) << "the workbook changed";
+        }
+        if (c.burnedAfter) {
+            EXPECT_EQ(serials::SerialSheet::read(path).flagOf(c.serial), c.burnedAfter);
+        }
         // A serial in a phone, or marked on its way there, is never offered again.
-        if (result.outcome == WriteOutcome::Written || result.outcome == WriteOutcome::RefusedMarked)
+        if (result.outcome == WriteOutcome::Written || result.outcome == WriteOutcome::RefusedMarked) {
             EXPECT_NE(list.nextFree(), c.serial);
+        }
     }
 }
 

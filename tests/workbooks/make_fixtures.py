@@ -182,9 +182,6 @@ def generate(out):
     with open(os.path.join(out, "bad_csv.xls"), "w", encoding="utf-8") as f:
         f.write("序列号,标志\n1001,0\n1002,1\n")
     manifest["bad"]["bad_csv"] = {"file": "bad_csv.xls", "error": "not-xls", "writer": "text"}
-    lo.convert([os.path.join(work, "lo_formulas.fods")], "xlsx:Calc MS Excel 2007 XML", work)
-    shutil.copy(os.path.join(work, "lo_formulas.xlsx"), os.path.join(out, "bad_xlsx.xls"))
-    manifest["bad"]["bad_xlsx"] = {"file": "bad_xlsx.xls", "error": "not-xls", "writer": "libreoffice"}
     with open(os.path.join(out, "lo_formatted.xls"), "rb") as f:
         whole = f.read()
     with open(os.path.join(out, "bad_truncated.xls"), "wb") as f:

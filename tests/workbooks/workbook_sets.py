@@ -129,10 +129,24 @@ def _save(path, sheets):
     book.save(path)
 
 
+def _save_xlsx(path, sheets):
+    import openpyxl
+    book = openpyxl.Workbook()
+    book.remove(book.active)
+    for name, rows in sheets:
+        sheet = book.create_sheet(name)
+        for r, row in enumerate(rows, start=1):
+            for c, value in enumerate(row, start=1):
+                if value is not None:
+                    sheet.cell(row=r, column=c, value=value)
+    book.save(path)
+
+
 def window(out):
     """five.xls       first free serial on the fifth row, an empty flag further down
     burned.xls     every serial burned
     provision.xls  sheet1 not first; numbers and texts; a duplicate; a quote; text flags
+    provision.xlsx the same list, written by openpyxl
     nosheet.xls    no sheet1
     many.xls       twelve free serials, for two consoles provisioning at once
     judged.xls     serials judged by all their rows: duplicates free then burned and burned then
@@ -143,7 +157,7 @@ def window(out):
         ["A001", 1], ["A002", 1], ["A003", 1], ["A004", 1], ["A005", 0], ["A006", None], ["A007", 0],
     ])])
     _save(f"{out}/burned.xls", [("Sheet1", [[SERIAL, FLAG], ["B001", 1], ["B002", "1"], ["B003", 1]])])
-    _save(f"{out}/provision.xls", [
+    provision = [
         ("说明", [["每行一个序列号"]]),
         ("sheet1", [
             ["型号", SERIAL, "备注", FLAG],
@@ -155,7 +169,9 @@ def window(out):
             ["T3", 20006, "", 0],
             ["T4", "甲-7", "", "0"],
         ]),
-    ])
+    ]
+    _save(f"{out}/provision.xls", provision)
+    _save_xlsx(f"{out}/provision.xlsx", provision)
     _save(f"{out}/nosheet.xls", [("data", [[SERIAL, FLAG], ["C001", 0]])])
     _save(f"{out}/judged.xls", [("sheet1", [
         [SERIAL, FLAG],

@@ -1,0 +1,55 @@
+// One zip entry's bytes, inflated a chunk at a time (stored entries handed out as they are), never
+// more than its stated size and never past a bound: a sheet is read through this, never whole.
+// At the end the size and CRC-32 must be what the central directory says.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "workbook/xlsx/byteSource.h"
+#include "workbook/xlsx/zipArchive.h"
+
+namespace xlsx {
+
+// How far a part may inflate: held parts far less than the sheet, which is only streamed.
+enum class PartKind { Small, SharedStrings, Sheet };
+std::uint64_t inflateLimit(PartKind kind);
+
+class EntryStream final : public ByteSource {
+public:
+    // Throws BadXlsx for an entry that cannot be read: encrypted, an unknown method, or stated to
+    // inflate past the bound of its kind.
+    EntryStream(const ZipArchive& zip, const ZipEntry& entry, PartKind kind);
+    ~EntryStream();
+    EntryStream(const EntryStream&) = delete;
+    EntryStream& operator=(const EntryStream&) = delete;
+
+    // Throws BadXlsx for damaged or truncated data, a wrong size or CRC.
+    std::string_view more() override;
+    // Reads to the end, for the size and CRC check.
+    void drain();
+    // Where the next chunk starts among the entry's bytes.
+    std::uint64_t offset() const { return out_; }
+
+private:
+    std::string_view finish();
+    [[noreturn]] void fail(std::string text);
+
+    struct Inflater;
+    const ZipEntry& entry_;
+    std::string_view in_;  // the stored bytes not yet taken
+    std::unique_ptr<Inflater> inflater_;
+    std::string buffer_;
+    std::uint64_t out_ = 0;
+    std::uint32_t crc_ = 0;
+    bool done_ = false;
+    std::optional<std::string> failure_;
+};
+
+// Reads a whole (small) entry into memory. Throws BadXlsx.
+std::string readEntry(const ZipArchive& zip, const ZipEntry& entry, PartKind kind);
+
+}  // namespace xlsx

@@ -1,0 +1,77 @@
+// The serial list in a .xlsx: sheet1's header row (the first row holding a value), the columns
+// "序列号" and "标志" found in it by name, and the rows below, judged one by one as the sheet
+// part inflates, by the same rules as in a .xls: a row without a serial is no row, one whose
+// serial is a text that cannot travel is counted apart, and its flag says burned, free or empty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "workbook/serialBook.h"
+#include "workbook/xlsx/entryStream.h"
+#include "workbook/xlsx/packageParts.h"
+#include "workbook/xlsx/sharedStrings.h"
+#include "workbook/xlsx/sheetScanner.h"
+#include "workbook/xlsx/zipArchive.h"
+
+namespace xlsx {
+
+inline constexpr const char* kSerialColumn = "序列号";
+inline constexpr const char* kFlagColumn = "标志";
+
+// A workbook's package read: its zip directory, where sheet1 is, and the shared strings.
+class XlsxBook {
+public:
+    // `fileBytes` must outlive the book. Throws BadXlsx.
+    explicit XlsxBook(std::string_view fileBytes);
+    const ZipArchive& zip() const { return zip_; }
+    const WorkbookParts& parts() const { return parts_; }
+    const ZipEntry& sheet() const { return *parts_.sheet; }
+    const SharedStrings& strings() const { return strings_; }
+
+private:
+    ZipArchive zip_;
+    WorkbookParts parts_;
+    SharedStrings strings_;
+};
+
+struct ListRow {
+    std::uint32_t number = 0;  // the sheet's row number, from 1
+    serials::CellValue serial;
+    std::optional<std::uint32_t> serialShared;  // the shared string its serial cell names
+    std::string serialText;
+    std::optional<ScannedCell> flag;  // none: the row has no flag cell
+    serials::FlagState state = serials::FlagState::Empty;
+    std::string serialAttributes;  // the serial cell's, raw
+    std::string rowPrefix;
+    std::uint64_t flagPlace = 0;  // where a flag cell the row lacks would go
+};
+
+class ListWalk {
+public:
+    // Reads up to the header row. Throws BadXlsx: no header row, a column missing, damage.
+    explicit ListWalk(const XlsxBook& book);
+    // The next row holding a serial; false after the last, once the part's size and CRC are
+    // checked. Throws BadXlsx.
+    bool next(ListRow& row);
+    std::size_t notSerials() const { return notSerials_; }
+    std::uint32_t serialCol() const { return serialCol_; }
+    std::uint32_t flagCol() const { return flagCol_; }
+
+private:
+    template <class Step>
+    auto checked(const Step& step);
+    void readHeader();
+
+    std::unique_ptr<EntryStream> part_;
+    SheetScanner scanner_;
+    ScannedRow scanned_;
+    std::uint32_t serialCol_ = 0, flagCol_ = 0;
+    std::size_t notSerials_ = 0;
+};
+
+}  // namespace xlsx

@@ -1,0 +1,46 @@
+// Marking a serial burned in a .xlsx, bytes in and bytes out, as the .xls engine's MarkPlan
+// (serials/markUpdate.h) does: every row holding the serial gets the flag 1 and nothing else
+// changes. Only the flag cells' XML in the sheet part is rewritten; that part is deflated anew,
+// every other entry of the zip is referred to as it was.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbook/pieces.h"
+#include "workbook/serialBook.h"
+#include "workbook/xlsx/listWalk.h"
+
+namespace xlsx {
+
+class MarkPlan {
+public:
+    // `fileBytes` must outlive the plan. Throws BadXlsx (the cause), also for a flag to change
+    // that is a formula.
+    MarkPlan(std::string_view fileBytes, std::string_view serial);
+    MarkPlan(const MarkPlan&) = delete;
+    MarkPlan& operator=(const MarkPlan&) = delete;
+
+    std::size_t rows() const { return marked_.size(); }  // rows holding the serial
+    serials::SerialStatus status() const;                // the serial judged over them
+    const std::optional<std::string>& firstFlag() const { return firstFlag_; }
+    // The new file, as pieces that refer to the old one; none when nothing has to change.
+    const std::optional<serials::Pieces>& file() const { return file_; }
+    // Whether `newFile` reads back as it should: every entry but the sheet part the same bytes,
+    // the same rows with the same serials, the marked ones burned and every other flag as it
+    // was. Throws MarkMismatch.
+    void verify(std::string_view newFile) const;
+
+private:
+    XlsxBook book_;
+    std::vector<std::size_t> marked_;  // the places of the serial's rows among the list's rows
+    std::optional<std::string> firstFlag_;
+    bool burned_ = false;
+    std::optional<serials::Pieces> file_;
+};
+
+}  // namespace xlsx
