@@ -14,7 +14,7 @@ constexpr const char* kUsage =
     "用法：serialbook next 列表 | flag 列表 序列号 | status 列表 序列号 | mark 列表 序列号 | stats 列表 | import "
     "工作簿 "
     "数据源 | take 数据源\n"
-    "（列表：Excel 97-2003 工作簿 .xls，或 ODBC 文件数据源 .dsn）\n";
+    "（列表：Excel 工作簿 .xls、.xlsx 或 .xlsm，或 ODBC 文件数据源 .dsn）\n";
 
 bool inDatabase(const std::string& list) { return serials::isDataSourceFile(list); }
 

@@ -1,4 +1,4 @@
-// The serial-number workbook: an Excel 97-2003 (.xls) file whose worksheet "sheet1" lists
+// The serial-number workbook: an Excel file (.xls, or an .xlsx/.xlsm read by xlsx/) whose worksheet "sheet1" lists
 // serial numbers ("序列号") and their burned flags ("标志"), one per row under a header row.
 //
 // Portable: no Windows header here. Texts are UTF-8; paths are UTF-8 (the Windows file layer

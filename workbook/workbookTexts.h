@@ -21,8 +21,8 @@ public:
 namespace texts {
 
 inline constexpr const char* missing = "不存在";
-inline constexpr const char* emptyFile = "是空文件，不是 Excel 97-2003 工作簿";
-inline constexpr const char* notWorkbook = "不是 Excel 97-2003 工作簿（.xls）文件";
+inline constexpr const char* emptyFile = "是空文件，不是 Excel 工作簿";
+inline constexpr const char* notWorkbook = "不是 Excel 工作簿（.xls、.xlsx）文件";
 inline constexpr const char* olderFormat =
     "是旧版 Excel（5.0/95 或更早）的工作簿，请用 Excel 另存为 Excel 97-2003 工作簿";
 inline constexpr const char* noWorkbookStream = "不含 Excel 工作簿数据，可能是其他 Office 文档";

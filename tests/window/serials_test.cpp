@@ -264,7 +264,7 @@ TEST_F(SerialTest, AnUnusableWorkbookStopsTheWrite) {
     dialogs.shown.clear();
     click(Button7);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].rfind(L"error: 工作簿“" + notBook.wstring() + L"”不是 Excel 97-2003", 0), 0u)
+    EXPECT_EQ(dialogs.shown[0].rfind(L"error: 工作簿“" + notBook.wstring() + L"”不是 Excel 工作簿", 0), 0u)
         << utf8(dialogs.shown[0]);
     EXPECT_TRUE(serialWrites().empty());
 }

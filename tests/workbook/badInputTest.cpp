@@ -36,7 +36,7 @@ std::string withStream(std::u16string name, const std::string& data) {
 }
 
 TEST(BadInput, EachCauseHasItsClearText) {
-    const std::string wrongFormat = "工作簿“t.xls”不是 Excel 97-2003 工作簿（.xls）文件";
+    const std::string wrongFormat = "工作簿“t.xls”不是 Excel 工作簿（.xls、.xlsx）文件";
     const std::string older =
         "工作簿“t.xls”是旧版 Excel（5.0/95 或更早）的工作簿，请用 Excel 另存为 Excel 97-2003 工作簿";
     const std::string encrypted = "工作簿“t.xls”已加密（设有打开密码），无法读取";
@@ -68,7 +68,7 @@ TEST(BadInput, EachCauseHasItsClearText) {
     cutShort.resize(cutShort.size() - 6);  // sheet1 ends inside its last record
 
     const std::pair<std::string, std::string> cases[] = {
-        {"", "工作簿“t.xls”是空文件，不是 Excel 97-2003 工作簿"},
+        {"", "工作簿“t.xls”是空文件，不是 Excel 工作簿"},
         {random, wrongFormat},
         {"序列号,标志\r\n1001,0\r\n", wrongFormat},
         {std::string("PK\x03\x04", 4) + std::string(200, 'z'),

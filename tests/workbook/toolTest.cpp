@@ -45,7 +45,7 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
         "用法：serialbook next 列表 | flag 列表 序列号 | status 列表 序列号 | mark 列表 序列号 | stats 列表 | import "
         "工作簿 "
         "数据源 | take 数据源\n"
-        "（列表：Excel 97-2003 工作簿 .xls，或 ODBC 文件数据源 .dsn）\n";
+        "（列表：Excel 工作簿 .xls、.xlsx 或 .xlsm，或 ODBC 文件数据源 .dsn）\n";
     expectRuns(
         {
             {"next " + q, 0, "Q\"2\n", ""},
@@ -60,7 +60,7 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
             {"stats " + q, 0, "rows: 4\nfree: 0\nburned: 3\nempty: 1\nnot serials: 0\n", ""},
             {"next " + folder.file("无.xls"), 2, "", "工作簿“" + folder.file("无.xls") + "”不存在\n"},
             {"next " + folder.file("notes.xls"), 2, "",
-             "工作簿“" + folder.file("notes.xls") + "”不是 Excel 97-2003 工作簿（.xls）文件\n"},
+             "工作簿“" + folder.file("notes.xls") + "”不是 Excel 工作簿（.xls、.xlsx）文件\n"},
             {"", 2, "", usage},
             {"next", 2, "", usage},
             {"flag " + q, 2, "", usage},
