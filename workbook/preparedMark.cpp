@@ -32,8 +32,6 @@ auto asWorkbookFailure(const std::string& path, const Work& work) {
         throw WorkbookError(texts::aboutWorkbook(path, e.what()));
     } catch (const MarkVerifyFailed&) {
         throw WorkbookError(texts::aboutWorkbook(path, texts::verifyFailed));
-    } catch (const xlsx::BadXlsx& e) {
-        throw WorkbookError(texts::aboutWorkbook(path, e.what()));
     } catch (const xlsx::MarkMismatch&) {
         throw WorkbookError(texts::aboutWorkbook(path, texts::verifyFailed));
     }

@@ -2,18 +2,10 @@
 
 namespace xlsx {
 
-void failDamaged(std::string_view detail) { throw BadXlsx(texts::damaged(detail)); }
-
 namespace texts {
 
-std::string noColumn(std::string_view column) {
-    return "的工作表 sheet1 的标题行中没有“" + std::string(column) + "”列";
-}
-
-std::string damaged(std::string_view detail) { return "已损坏：" + std::string(detail); }
-
 std::string entryDamaged(std::string_view entry, std::string_view what) {
-    return damaged("zip 条目“" + std::string(entry) + "”" + std::string(what));
+    return corrupt("zip 条目“" + std::string(entry) + "”" + std::string(what));
 }
 
 std::string crcMismatch(std::string_view entry) { return entryDamaged(entry, "的校验和（CRC-32）不符"); }

@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/workbookTexts.h"
+
 namespace xlsx {
 
-// A fault found in the workbook's bytes; what() is the cause.
-class BadXlsx : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A fault found in the workbook's bytes: the .xls engine's own (what() is the cause).
+using BadXlsx = serials::BadWorkbook;
 
 // A marked workbook that would not read back as it should: a fault of this program, never written.
 class MarkMismatch : public std::logic_error {
@@ -22,10 +21,15 @@ public:
     using std::logic_error::logic_error;
 };
 
-// Throws BadXlsx: the workbook "已损坏" for the reason given.
-[[noreturn]] void failDamaged(std::string_view detail);
+using serials::failDamaged;  // the workbook "已损坏" for the reason given
 
 namespace texts {
+
+// The same words as the .xls engine's.
+using serials::texts::corrupt;
+using serials::texts::noColumn;
+using serials::texts::noHeader;
+using serials::texts::noSheet1;
 
 inline constexpr const char* notZip = "不是有效的 Excel 工作簿（.xlsx）文件：找不到 zip 压缩包的目录";
 // An OLE file holding an EncryptedPackage stream: a password-protected .xlsx; the container's
@@ -36,14 +40,6 @@ inline constexpr const char* notSpreadsheet = "不含 Excel 工作簿数据，�
 inline constexpr const char* spanned = "是分卷压缩的 zip 文件，无法读取";
 inline constexpr const char* utf16 = "的 XML 部件使用 UTF-16 编码，本程序只读 UTF-8 编码的工作簿";
 inline constexpr const char* formulaFlag = "中该序列号的标志单元格是公式，无法单独改写，请先把它改成数值";
-// The same words as the .xls engine's.
-inline constexpr const char* noSheet1 = "中没有名为 sheet1 的工作表";
-inline constexpr const char* noHeader = "的工作表 sheet1 是空的，没有标题行";
-
-// 的工作表 sheet1 的标题行中没有“column”列
-std::string noColumn(std::string_view column);
-// 已损坏：detail
-std::string damaged(std::string_view detail);
 // What is wrong with one entry of the zip: 已损坏：zip 条目“name”what
 std::string entryDamaged(std::string_view entry, std::string_view what);
 std::string crcMismatch(std::string_view entry);
