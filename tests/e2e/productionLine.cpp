@@ -38,6 +38,22 @@ ProductionLine::ProductionLine(const fs::path& folder, int consoles, const std::
     }
 }
 
+std::function<void(int)> ProductionLine::slowFirstPhone(int ms) {
+    return [ms](int console) {
+        const std::wstring delays = L"SetSerialNo=" + std::to_wstring(ms);
+        SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", console == 0 ? delays.c_str() : nullptr);
+    };
+}
+
+void ProductionLine::clickThrough(int i, const std::vector<std::wstring>& boxes) {
+    for (const std::wstring& box : boxes) {
+        console(i).click(Button7);
+        const auto seen = console(i).answerMessageBox();
+        ASSERT_TRUE(seen) << "no box after a click, " << narrow(box) << " expected";
+        EXPECT_EQ(seen->text, box);
+    }
+}
+
 std::vector<std::string> ProductionLine::writesOf(int i) const {
     return serialWrites(operators_.at(static_cast<std::size_t>(i)).phone);
 }

@@ -21,7 +21,13 @@ public:
     ProductionLine(const std::filesystem::path& folder, int consoles,
                    const std::function<void(int)>& beforeStart = nullptr);
 
+    // For the constructor: console 0's phone takes `ms` over every serial, the others none.
+    static std::function<void(int)> slowFirstPhone(int ms);
+
     ConsoleProcess& console(int i) { return *operators_.at(static_cast<std::size_t>(i)).console; }
+    // Console i's operator clicks "设置序列号" once for each of `boxes`, answering the box each
+    // click shows: it must be that one.
+    void clickThrough(int i, const std::vector<std::wstring>& boxes);
     // The serials console i's phone has been asked to take, by its log.
     std::vector<std::string> writesOf(int i) const;
 

@@ -60,10 +60,7 @@ TEST(Provisioning, AWorkbookHeldWhileAPhoneTakesASerialNeverGivesItToAnotherPhon
     const fs::path workbook = results / "held.xls";
     fs::copy_file(fs::path(environment(L"BRASKLET_TESTDATA")) / "many.xls", workbook);
 
-    ProductionLine line(results, 2, [](int console) {
-        SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", console == 0 ? L"SetSerialNo=3000" : nullptr);
-    });
-    SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", nullptr);
+    ProductionLine line(results, 2, ProductionLine::slowFirstPhone(3000));
     ASSERT_TRUE(line.pick(workbook.wstring(), L"M01"));
     line.console(0).click(Button7);
     ASSERT_TRUE(line.console(0).waitFor([&] { return !line.writesOf(0).empty(); }));
@@ -81,13 +78,7 @@ TEST(Provisioning, AWorkbookHeldWhileAPhoneTakesASerialNeverGivesItToAnotherPhon
     EXPECT_EQ(line.writesOf(0), std::vector<std::string>{"M01"});
 
     // The second console, on again: M01 is burned, so it takes the next one.
-    const std::wstring burned = L"该序列号已烧录，系统自动为你获取一个新的序列号。";
-    for (const std::wstring& box : {burned, std::wstring(L"设置成功。")}) {
-        line.console(1).click(Button7);
-        const auto seen = line.console(1).answerMessageBox();
-        ASSERT_TRUE(seen);
-        EXPECT_EQ(seen->text, box);
-    }
+    line.clickThrough(1, {L"该序列号已烧录，系统自动为你获取一个新的序列号。", L"设置成功。"});
     EXPECT_EQ(line.writesOf(0), std::vector<std::string>{"M01"});
     EXPECT_EQ(line.writesOf(1), std::vector<std::string>{"M02"});
     const auto sheet = serials::SerialSheet::read(narrow(workbook.wstring()));

@@ -139,10 +139,7 @@ TEST(Stations, AServerStoppedWhileAPhoneTakesASerialNeverGivesItToAnotherPhone) 
     const fs::path dsn = folder / "line.dsn";
     std::ofstream(dsn, std::ios::binary) << testdb::dsnText(table);
 
-    ProductionLine line(folder, 2, [](int console) {
-        SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", console == 0 ? L"SetSerialNo=3000" : nullptr);
-    });
-    SetEnvironmentVariableW(L"USBDLL_SIM_DELAYS", nullptr);
+    ProductionLine line(folder, 2, ProductionLine::slowFirstPhone(3000));
     ASSERT_TRUE(line.pick(dsn.wstring(), L"L01"));
     line.console(0).click(Button7);
     ASSERT_TRUE(line.console(0).waitFor([&] { return !line.writesOf(0).empty(); }));
@@ -158,13 +155,7 @@ TEST(Stations, AServerStoppedWhileAPhoneTakesASerialNeverGivesItToAnotherPhone) 
     EXPECT_TRUE(line.writesOf(1).empty());
 
     // The second console, on again: L01 is burned, so it takes the next one.
-    const std::wstring burned = L"该序列号已烧录，系统自动为你获取一个新的序列号。";
-    for (const std::wstring& box : {burned, std::wstring(L"设置成功。")}) {
-        line.console(1).click(Button7);
-        const auto seen = line.console(1).answerMessageBox();
-        ASSERT_TRUE(seen);
-        EXPECT_EQ(seen->text, box);
-    }
+    line.clickThrough(1, {L"该序列号已烧录，系统自动为你获取一个新的序列号。", L"设置成功。"});
     EXPECT_EQ(line.writesOf(0), std::vector<std::string>{"L01"});
     EXPECT_EQ(line.writesOf(1), std::vector<std::string>{"L02"});
     testdb::Admin after;  // the server came back: a connection of its own
