@@ -17,6 +17,9 @@
 
 class WorkbookQuery : public serials::SerialList {
 public:
+    // The list before the operator picks one: a station that keeps its workbook at this fixed
+    // place works without a pick. Nothing there means no list at all, and a serial is then
+    // written unchecked (claim() gives nullptr).
     static constexpr const char* InitialPath = "e:\\testA.xls";
 
     void Close() {}
