@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs the workbook benchmark against the host build (scripts/build.sh first). Not a test:
-# it prints ratios and their goals.
+# Runs the workbook benchmarks against the host build (scripts/build.sh first): the .xls one,
+# then the .xlsx one. Not a test: it prints ratios and their goals.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-exec /usr/bin/python3 "$root/bench/bench.py" --serialbook "$root/build/host/tools/serialbook" \
+/usr/bin/python3 "$root/bench/bench.py" --serialbook "$root/build/host/tools/serialbook" \
   --click "$root/build/host/bench/bench_click" --work "$root/build/bench"
+echo
+/usr/bin/python3 "$root/bench/bench_xlsx.py" --serialbook "$root/build/host/tools/serialbook" \
+  --rezip "$root/build/host/bench/bench_rezip" --work "$root/build/bench"
