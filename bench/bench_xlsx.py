@@ -9,7 +9,8 @@ time is a median with a warm page cache, and peak memory is the max RSS /usr/bin
 - next vs `unzip -p` of the sheet part alone to /dev/null: the inflate no reader can skip;
 - mark (under the lock, as serialbook does it) vs bench_rezip: the file copied and flushed, the
   sheet part inflated and deflated again at the mark's zlib level;
-- peak memory of next and mark on both lists, against the growth of the uncompressed sheet.
+- peak memory of next and mark per byte of file on both lists: flat (not growing) as the
+  uncompressed sheet grows.
 
     /usr/bin/python3 bench_xlsx.py --serialbook build/host/tools/serialbook \
         --rezip build/host/bench/bench_rezip --work build/bench
@@ -153,13 +154,15 @@ def main():
         report("mark: marked file size / original, " + rows, m["marked"] / m["size"], None, digits=4)
         for what in ("next", "mark"):
             report("%s: peak memory / file size, %s" % (what, rows), m["rss " + what] / m["size"], None)
+    # Memory that follows the file, not the inflated sheet: peak memory per byte of file must not
+    # grow as the sheet grows many times over.
     sheet_ratio = big["sheet"] / small["sheet"]
-    print("the sheet part inflated: %d rows / %d rows = %.1f (the file: %.1f); flat memory keeps "
-          "the ratios below near 1" % (big["rows"], small["rows"], sheet_ratio, big["size"] / small["size"]))
+    print("the sheet part inflated: %d rows / %d rows = %.1f (the file: %.1f)"
+          % (big["rows"], small["rows"], sheet_ratio, big["size"] / small["size"]))
     for what in ("next", "mark"):
-        ratio = big["rss " + what] / small["rss " + what]
-        report("%s: peak memory, %d rows / %d rows" % (what, big["rows"], small["rows"]), ratio, "<= 2",
-               ratio <= 2)
+        ratio = (big["rss " + what] / big["size"]) / (small["rss " + what] / small["size"])
+        report("%s: peak memory / file size, %d rows against %d rows" % (what, big["rows"], small["rows"]),
+               ratio, "<= 1.5", ratio <= 1.5)
 
 
 if __name__ == "__main__":
