@@ -4,18 +4,17 @@
 #include "workbook/fileLayer.h"
 #include "workbook/markPlan.h"
 #include "workbook/serialBook.h"
+#include "workbook/workbookTexts.h"
 #include "workbook/xlsx/xlsxMarkPlan.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/zipArchive.h"
-#include "workbook/workbookTexts.h"
 
 namespace serials {
 
 struct PreparedMark::State {
     std::string path, serial;
     fileLayer::FileContent old;                         // the workbook the mark was worked out on
-    std::unique_ptr<MarkPlan> plan;                     // refers to `old`
-    std::unique_ptr<xlsx::MarkPlan> xlsxPlan;           // or, for an .xlsx, this
+    std::unique_ptr<FlagMarkPlan> plan;                 // refers to `old`
     std::optional<fileLayer::Replacement> replacement;  // the marked workbook, written and verified
     fileLayer::FileContent written;                     // what it reads back as
     bool committed = false;                             // the marked workbook replaced the old one
@@ -61,17 +60,14 @@ std::unique_ptr<PreparedMark::State> PreparedMark::workOut(const std::string& pa
     state->old = fileLayer::readShared(path);
     // An .xlsx is a zip package, marked by its own engine; anything else is taken for an .xls.
     if (xlsx::looksLikeZip(state->old.bytes()))
-        state->xlsxPlan = std::make_unique<xlsx::MarkPlan>(state->old.bytes(), serial);
+        state->plan = std::make_unique<xlsx::MarkPlan>(state->old.bytes(), serial);
     else
         state->plan = std::make_unique<MarkPlan>(state->old.bytes(), serial);
-    if (const auto& file = state->xlsxPlan ? state->xlsxPlan->file() : state->plan->file()) {
+    if (const auto& file = state->plan->file()) {
         fileLayer::checkWritable(path);
         state->replacement.emplace(path, *file);
         state->written = state->replacement->read();
-        if (state->xlsxPlan)
-            state->xlsxPlan->verify(state->written.bytes());
-        else
-            state->plan->verify(state->written.bytes());
+        state->plan->verify(state->written.bytes());
     }
     return state;
 }
@@ -81,15 +77,11 @@ PreparedMark::PreparedMark(PreparedMark&&) noexcept = default;
 PreparedMark& PreparedMark::operator=(PreparedMark&&) noexcept = default;
 PreparedMark::~PreparedMark() = default;
 
-std::size_t PreparedMark::rows() const { return state_->xlsxPlan ? state_->xlsxPlan->rows() : state_->plan->rows(); }
+std::size_t PreparedMark::rows() const { return state_->plan->rows(); }
 
-SerialStatus PreparedMark::status() const {
-    return state_->xlsxPlan ? state_->xlsxPlan->status() : state_->plan->status();
-}
+SerialStatus PreparedMark::status() const { return state_->plan->status(); }
 
-std::optional<std::string> PreparedMark::firstFlag() const {
-    return state_->xlsxPlan ? state_->xlsxPlan->firstFlag() : state_->plan->firstFlag();
-}
+std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
 
 void PreparedMark::commit() {
     if (!state_->replacement) return;

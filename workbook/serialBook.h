@@ -23,6 +23,9 @@ class SerialSheet;
 }  // namespace xlsx
 
 namespace serials {
+namespace fileLayer {
+class FileContent;
+}  // namespace fileLayer
 
 // Every failure of the workbook: a clear text in Chinese that names the file and the cause.
 class WorkbookError : public SerialListError {
@@ -59,6 +62,7 @@ public:
 
 private:
     struct Data;  // what was read, kept as it is
+    static SerialSheet fromContent(fileLayer::FileContent content, const std::string& nameForErrors);
     explicit SerialSheet(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
     explicit SerialSheet(std::shared_ptr<const xlsx::SerialSheet> xlsx) : xlsx_(std::move(xlsx)) {}
     std::shared_ptr<const Data> data_;

@@ -10,10 +10,9 @@
 #include "workbook/serialBook.h"
 #include "workbook/serialTable.h"
 #include "workbook/workbookFile.h"
-#include "workbook/xlsx/xlsxSerialSheet.h"
-#include "workbook/xlsx/xlsxTexts.h"
-#include "workbook/xlsx/zipArchive.h"
 #include "workbook/workbookTexts.h"
+#include "workbook/xlsx/xlsxSerialSheet.h"
+#include "workbook/xlsx/zipArchive.h"
 
 namespace serials {
 
@@ -132,27 +131,20 @@ struct SerialSheet::Data {
     SerialTable table;
 };
 
-SerialSheet SerialSheet::read(const std::string& path) {
-    fileLayer::FileContent content = fileLayer::readShared(path);
-    if (xlsx::looksLikeZip(content.bytes())) return parse(content.bytes(), path);
-    try {
-        return SerialSheet(std::make_shared<const Data>(std::move(content)));
-    } catch (const BadWorkbook& e) {
-        throw WorkbookError(texts::aboutWorkbook(path, e.what()));
-    }
-}
+SerialSheet SerialSheet::read(const std::string& path) { return fromContent(fileLayer::readShared(path), path); }
 
 SerialSheet SerialSheet::parse(std::string_view fileBytes, const std::string& nameForErrors) {
-    if (xlsx::looksLikeZip(fileBytes)) {  // an .xlsx: a zip package, read by its own engine
-        try {
-            return SerialSheet(std::make_shared<const xlsx::SerialSheet>(xlsx::SerialSheet::parse(fileBytes)));
-        } catch (const xlsx::BadXlsx& e) {
-            throw WorkbookError(texts::aboutWorkbook(nameForErrors, e.what()));
-        }
-    }
     auto copy = std::make_shared<const std::string>(fileBytes);
+    return fromContent(fileLayer::FileContent(copy, *copy, {}), nameForErrors);
+}
+
+// The content is kept as it came (mapped, where the file was read from disk), by either engine.
+SerialSheet SerialSheet::fromContent(fileLayer::FileContent content, const std::string& nameForErrors) {
     try {
-        return SerialSheet(std::make_shared<const Data>(fileLayer::FileContent(copy, *copy, {})));
+        // An .xlsx is a zip package, read by its own engine; anything else is taken for an .xls.
+        if (xlsx::looksLikeZip(content.bytes()))
+            return SerialSheet(std::make_shared<const xlsx::SerialSheet>(xlsx::SerialSheet::parse(std::move(content))));
+        return SerialSheet(std::make_shared<const Data>(std::move(content)));
     } catch (const BadWorkbook& e) {
         throw WorkbookError(texts::aboutWorkbook(nameForErrors, e.what()));
     }

@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/flagMarkPlan.h"
 #include "workbook/pieces.h"
 #include "workbook/serialBook.h"
 #include "workbook/xlsx/listWalk.h"
 
 namespace xlsx {
 
-class MarkPlan {
+class MarkPlan final : public serials::FlagMarkPlan {
 public:
     // `fileBytes` must outlive the plan. Throws BadXlsx (the cause), also for a flag to change
     // that is a formula.
@@ -25,15 +26,15 @@ public:
     MarkPlan(const MarkPlan&) = delete;
     MarkPlan& operator=(const MarkPlan&) = delete;
 
-    std::size_t rows() const { return marked_.size(); }  // rows holding the serial
-    serials::SerialStatus status() const;                // the serial judged over them
-    const std::optional<std::string>& firstFlag() const { return firstFlag_; }
+    std::size_t rows() const override { return marked_.size(); }  // rows holding the serial
+    serials::SerialStatus status() const override;                // the serial judged over them
+    const std::optional<std::string>& firstFlag() const override { return firstFlag_; }
     // The new file, as pieces that refer to the old one; none when nothing has to change.
-    const std::optional<serials::Pieces>& file() const { return file_; }
+    const std::optional<serials::Pieces>& file() const override { return file_; }
     // Whether `newFile` reads back as it should: every entry but the sheet part the same bytes,
     // the same rows with the same serials, the marked ones burned and every other flag as it
     // was. Throws MarkMismatch.
-    void verify(std::string_view newFile) const;
+    void verify(std::string_view newFile) const override;
 
 private:
     XlsxBook book_;

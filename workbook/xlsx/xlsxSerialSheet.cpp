@@ -13,7 +13,8 @@ using serials::SerialStatus;
 
 // The bytes, the package read from them, and what the first walk over the rows told.
 struct SerialSheet::Data {
-    explicit Data(std::string_view fileBytes) : bytes(fileBytes), book(bytes), burned(book.strings()) {
+    explicit Data(serials::fileLayer::FileContent file)
+        : content(std::move(file)), book(content.bytes()), burned(book.strings()) {
         ListWalk walk(book);
         for (ListRow r; walk.next(r);) {
             ++stats.rows;
@@ -39,7 +40,7 @@ struct SerialSheet::Data {
         }
     }
 
-    const std::string bytes;
+    const serials::fileLayer::FileContent content;
     const XlsxBook book;
     serials::SheetStats stats;
     std::optional<std::string> firstFreeRow;  // the first row whose own flag is free
@@ -47,8 +48,13 @@ struct SerialSheet::Data {
     BurnedSerials burned;
 };
 
+SerialSheet SerialSheet::parse(serials::fileLayer::FileContent content) {
+    return SerialSheet(std::make_shared<const Data>(std::move(content)));
+}
+
 SerialSheet SerialSheet::parse(std::string_view fileBytes) {
-    return SerialSheet(std::make_shared<const Data>(fileBytes));
+    auto copy = std::make_shared<const std::string>(fileBytes);
+    return parse(serials::fileLayer::FileContent(copy, *copy, {}));
 }
 
 // Mostly the first row with a free flag holds a serial burned nowhere: that is checked alone.

@@ -10,13 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/fileLayer.h"
 #include "workbook/serialBook.h"
 
 namespace xlsx {
 
 class SerialSheet {
 public:
-    // Keeps a copy of the bytes. Throws BadXlsx (the cause; the caller names the workbook).
+    // Keeps the content as it came (a file's mapping, say). Throws BadXlsx (the cause; the caller
+    // names the workbook).
+    static SerialSheet parse(serials::fileLayer::FileContent content);
+    // The same on a copy of the bytes.
     static SerialSheet parse(std::string_view fileBytes);
 
     std::optional<std::string> firstFree() const;
