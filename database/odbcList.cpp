@@ -72,6 +72,11 @@ std::string castFor(const OdbcColumn& c) {
     }
 }
 
+// Whether a statement failed because a bounded wait ran out: a lock held elsewhere, or its own run.
+bool waitRanOut(const SqlDialect& dialect, const OdbcFailure& f) {
+    return f.state() == dialect.busyState || f.state() == dialect.timedOutState;
+}
+
 // A column of the table: its quoted name and the type a parameter standing for its values is cast to.
 struct Column {
     std::string name, type;
@@ -155,9 +160,7 @@ struct DatabaseList::Session {
     OdbcStatement firstFree, takeFirstFree, lockSerial, markSerial;
 
     Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d);
-    bool busy(const OdbcFailure& f) const {
-        return f.state() == dialect.busyState || f.state() == dialect.timedOutState;
-    }
+    bool busy(const OdbcFailure& f) const { return waitRanOut(dialect, f); }
 };
 
 namespace {
@@ -384,7 +387,7 @@ DatabaseList::Session& DatabaseList::session() {
         throw SerialListError(texts::aboutDataSource(path_, e.what()));
     } catch (const OdbcFailure& f) {
         // Probing a table that maintenance holds waits for it too, up to the bound.
-        const bool busy = dialect && (f.state() == dialect->busyState || f.state() == dialect->timedOutState);
+        const bool busy = dialect && waitRanOut(*dialect, f);
         throw SerialListError(texts::aboutDataSource(path_, busy ? texts::listBusy : texts::databaseFailed(f.what())));
     }
     return *session_;
