@@ -64,11 +64,18 @@ bool ListWalk::next(ListRow& row) {
             ++notSerials_;
             continue;
         }
+        // Assigned field by field, so that the row's texts keep their storage from one row to the next.
         row.number = scanned_.number;
         row.serial = serial->value;
         row.serialShared = serial->shared;
         row.serialText = std::move(text);
-        row.flag = flag ? std::optional<ScannedCell>(*flag) : std::nullopt;
+        if (!flag) {
+            row.flag.reset();
+        } else if (row.flag) {
+            *row.flag = *flag;
+        } else {
+            row.flag.emplace(*flag);
+        }
         row.state = flag ? serials::flagState(flag->value) : serials::FlagState::Empty;
         row.serialAttributes = serial->attributes;
         row.rowPrefix = scanned_.prefix;

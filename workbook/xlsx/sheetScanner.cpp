@@ -23,6 +23,17 @@ std::optional<Number> parsed(std::string_view s) {
     return n;
 }
 
+// A row number or a shared string's index: digits alone.
+std::optional<std::uint32_t> index(std::string_view s) {
+    if (s.empty() || s.size() > 9) return parsed<std::uint32_t>(s);  // nine digits cannot overflow
+    std::uint32_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return n;
+}
+
 // A cell reference "AB12" (or "$AB$12"): its column from 0, and its row number when written.
 struct Reference {
     std::uint32_t col = 0;
@@ -47,50 +58,79 @@ Reference reference(std::string_view r) {
     return out;
 }
 
-// The value a cell's type and content make. `v`: the <v> text (decoded); `inline`: an <is>'s.
+// A cell's content: the <v> text (decoded) and an <is>'s text, when there.
 struct Content {
-    std::optional<std::string> v, inlineText;
+    std::optional<std::string_view> v;
     bool vPreserved = false;
+    std::optional<std::string> inlineText;
 };
 
-CellValue number(std::string_view text) {
+void setNumber(CellValue& out, std::string_view text) {
     text = trimmedXml(text);
-    if (text.empty()) return {};
+    if (text.empty()) return;
     if (text.starts_with('+')) text.remove_prefix(1);
     const auto n = parsed<double>(text);
     if (!n) failDamaged("单元格的数值“" + std::string(text.substr(0, 40)) + "”无效");
-    return {ValueKind::Number, *n, {}};
+    out.kind = ValueKind::Number;
+    out.number = *n;
 }
 
-CellValue text(std::string s) {
-    CellValue v;
-    v.kind = ValueKind::Text;
-    v.text = std::move(s);
-    return v;
+void setText(CellValue& out, std::string_view text) {
+    out.kind = ValueKind::Text;
+    out.text.assign(text);
 }
 
-CellValue valueOf(const std::string& type, const Content& c, const SharedStrings& strings,
-                  std::optional<std::uint32_t>& shared) {
-    if (type.empty() || type == "n") return c.v ? number(*c.v) : CellValue{};
-    if (type == "s") {
-        if (!c.v || trimmedXml(*c.v).empty()) return {};
-        shared = parsed<std::uint32_t>(trimmedXml(*c.v));
+// Sets `out` (empty on entry) to the value the cell's type and content make.
+void setValue(CellValue& out, std::string_view type, const Content& c, const SharedStrings& strings,
+              std::optional<std::uint32_t>& shared) {
+    if (type.empty() || type == "n") {
+        if (c.v) setNumber(out, *c.v);
+    } else if (type == "s") {
+        if (!c.v || trimmedXml(*c.v).empty()) return;
+        shared = index(trimmedXml(*c.v));
         if (!shared || *shared >= strings.size()) failDamaged("单元格引用了不存在的共享字符串");
-        return text(std::string(strings.at(*shared)));
-    }
-    if (type == "inlineStr") {
-        if (c.inlineText) return text(*c.inlineText);
-        return c.v ? text(cookedText(*c.v, c.vPreserved)) : CellValue{};
-    }
-    if (type == "str" || type == "d") return c.v ? text(cookedText(*c.v, c.vPreserved)) : CellValue{};
-    if (type == "b") {
-        if (!c.v || trimmedXml(*c.v).empty()) return {};
+        setText(out, strings.at(*shared));
+    } else if (type == "inlineStr" || type == "str" || type == "d") {
+        if (type == "inlineStr" && c.inlineText) {
+            setText(out, *c.inlineText);
+        } else if (c.v) {
+            setText(out, cookedText(std::string(*c.v), c.vPreserved));
+        }
+    } else if (type == "b") {
+        if (!c.v || trimmedXml(*c.v).empty()) return;
         const std::string_view b = trimmedXml(*c.v);
         if (b != "0" && b != "1" && b != "true" && b != "false") failDamaged("单元格的逻辑值无效");
-        return {ValueKind::Bool, (b == "1" || b == "true") ? 1.0 : 0.0, {}};
+        out.kind = ValueKind::Bool;
+        out.number = (b == "1" || b == "true") ? 1.0 : 0.0;
+    } else if (type == "e") {
+        out.kind = ValueKind::Error;
+    } else {
+        failDamaged("单元格的类型“" + std::string(type.substr(0, 20)) + "”无效");
     }
-    if (type == "e") return {ValueKind::Error, 0, {}};
-    failDamaged("单元格的类型“" + type.substr(0, 20) + "”无效");
+}
+
+// The attributes of a <c> the scan needs, from one pass over them all.
+struct CellAttributes {
+    std::optional<std::string_view> r, t;
+};
+CellAttributes cellAttributes(std::string_view attributes) {
+    CellAttributes out;
+    XmlAttribute a;
+    for (std::size_t at = 0; nextAttribute(attributes, at, a);) {
+        if (!a.prefix.empty()) continue;
+        if (a.name == "r" && !out.r) out.r = a.raw;
+        if (a.name == "t" && !out.t) out.t = a.raw;
+    }
+    return out;
+}
+
+// A cell kept from the row before, made ready for this row's.
+void reset(ScannedCell& cell) {
+    cell.value.kind = ValueKind::Empty;
+    cell.value.number = 0;
+    cell.value.text.clear();
+    cell.shared.reset();
+    cell.formula = false;
 }
 
 }  // namespace
@@ -127,43 +167,50 @@ bool SheetScanner::next(ScannedRow& row) {
             continue;
         }
         const auto r = rawAttribute(t.attributes, "r");
-        const auto number = r ? parsed<std::uint32_t>(trimmedXml(*r)) : std::optional<std::uint32_t>(lastRow_ + 1);
+        const auto number = r ? index(trimmedXml(*r)) : std::optional<std::uint32_t>(lastRow_ + 1);
         if (!number || *number == 0 || *number > kMaxRow) failDamaged("行号无效");
         if (*number <= lastRow_) failDamaged("行的顺序错乱（第 " + std::to_string(*number) + " 行）");
         lastRow_ = *number;
         row.number = *number;
-        row.cells.clear();
-        row.prefix = t.prefix;
+        row.prefix.assign(t.prefix);
         row.flagPlace = t.end;
-        if (t.kind == Kind::Open) readCells(row, r.has_value());
+        if (t.kind == Kind::Open) {
+            readCells(row, r.has_value());
+        } else {
+            row.cells.clear();
+        }
         return true;
     }
 }
 
+// The row's cells are kept in `row.cells` from one row to the next, so that their texts keep their
+// storage: a list is read without an allocation per cell.
 void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
-    const std::string number = std::to_string(row.number);
     std::int64_t lastCol = -1;
+    std::size_t used = 0;
     bool placed = false;
     for (;;) {
         const XmlToken& t = xml_.next();
         if (t.kind == Kind::End) failDamaged("XML 不完整");
         if (t.closes("row")) {
             if (!placed) row.flagPlace = t.begin;
+            row.cells.resize(used);
             return;
         }
         if (!t.opens("c")) {
             if (t.kind == Kind::Open) xml_.skipElement();
             continue;
         }
+        const CellAttributes a = cellAttributes(t.attributes);
         std::uint32_t col = static_cast<std::uint32_t>(lastCol + 1);
-        if (const auto r = rawAttribute(t.attributes, "r")) {
-            const Reference ref = reference(trimmedXml(*r));
-            if (explicitNumber && !ref.row.empty() && ref.row != number)
-                failDamaged("单元格引用“" + std::string(*r) + "”不在第 " + number + " 行");
+        if (a.r) {
+            const Reference ref = reference(trimmedXml(*a.r));
+            if (explicitNumber && !ref.row.empty() && index(ref.row) != row.number)
+                failDamaged("单元格引用“" + std::string(*a.r) + "”不在第 " + std::to_string(row.number) + " 行");
             col = ref.col;
         }
         if (static_cast<std::int64_t>(col) <= lastCol || col >= kMaxCol)
-            failDamaged("第 " + number + " 行的单元格顺序错乱");
+            failDamaged("第 " + std::to_string(row.number) + " 行的单元格顺序错乱");
         lastCol = col;
         const bool selfClosed = t.kind == Kind::SelfClosed;
         if (watched_ && !placed && col > watched_->second) {
@@ -174,19 +221,35 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
             if (!selfClosed) xml_.skipElement();
             continue;
         }
-        ScannedCell& cell = row.cells.emplace_back();
+        if (used == row.cells.size()) row.cells.emplace_back();
+        ScannedCell& cell = row.cells[used++];
+        reset(cell);
         cell.col = col;
         cell.begin = t.begin;
         cell.end = t.end;
-        cell.prefix = t.prefix;
-        cell.attributes = t.attributes;
-        cell.type = attribute(t.attributes, "t").value_or("");
+        cell.prefix.assign(t.prefix);
+        cell.attributes.assign(t.attributes);
+        if (!a.t) {
+            cell.type.clear();
+        } else if (a.t->find('&') == std::string_view::npos) {
+            cell.type.assign(*a.t);
+        } else {
+            cell.type = decodeXml(*a.t, true);
+        }
         readCell(cell, selfClosed);
     }
 }
 
 void SheetScanner::readCell(ScannedCell& cell, bool selfClosed) {
     Content content;
+    if (!selfClosed) {
+        content.v = xml_.plainChild(cell.prefix, "v", "c");
+        if (content.v) {
+            cell.end = xml_.offset();
+            selfClosed = true;
+        }
+    }
+    std::string v;  // a <v> read the general way
     while (!selfClosed) {
         const XmlToken& t = xml_.next();
         if (t.kind == Kind::End) failDamaged("XML 不完整");
@@ -199,14 +262,15 @@ void SheetScanner::readCell(ScannedCell& cell, bool selfClosed) {
             if (t.kind == Kind::Open) xml_.skipElement();
         } else if (t.opens("v")) {
             content.vPreserved = rawAttribute(t.attributes, "xml:space") == "preserve";
-            content.v = t.kind == Kind::Open ? readElementText(xml_) : std::string();
+            v = t.kind == Kind::Open ? readElementText(xml_) : std::string();
+            content.v = v;
         } else if (t.opens("is")) {
             content.inlineText = t.kind == Kind::Open ? readStringItem(xml_) : std::string();
         } else if (t.kind == Kind::Open) {
             xml_.skipElement();
         }
     }
-    cell.value = valueOf(cell.type, content, strings_, cell.shared);
+    setValue(cell.value, cell.type, content, strings_, cell.shared);
 }
 
 }  // namespace xlsx

@@ -44,20 +44,21 @@ std::size_t XmlReader::find(std::string_view pattern, std::size_t from) {
 // The '>' that ends the tag at pos_, outside quoted attribute values.
 std::size_t XmlReader::tagEnd() {
     char quote = 0;
-    for (std::size_t i = 1;; ++i) {
-        while (pos_ + i >= buffer_.size()) {
-            if (!fill()) failDamaged("XML 不完整");
+    for (std::size_t i = 1;;) {
+        const char* tag = buffer_.data() + pos_;
+        for (const std::size_t n = buffer_.size() - pos_; i < n; ++i) {
+            const char c = tag[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '>') {
+                return i;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '<') {
+                failDamaged("XML 标记无效");
+            }
         }
-        const char c = buffer_[pos_ + i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        } else if (c == '<') {
-            failDamaged("XML 标记无效");
-        }
+        if (!fill()) failDamaged("XML 不完整");
     }
 }
 
@@ -137,13 +138,89 @@ const XmlToken& XmlReader::next() {
     }
 }
 
+// Every '<' outside a comment, a CDATA section or a processing instruction starts a tag (XML
+// allows it nowhere else), so the content is passed over from one '<' to the next.
 void XmlReader::skipElement() {
+    if (!started_) start();
     for (std::size_t depth = 1; depth > 0;) {
-        const XmlToken& t = next();
-        if (t.kind == XmlToken::Kind::Open) ++depth;
-        if (t.kind == XmlToken::Kind::Close) --depth;
-        if (t.kind == XmlToken::Kind::End) failDamaged("XML 不完整");
+        for (std::size_t from = 0;;) {
+            const std::size_t lt = buffer_.find('<', pos_ + from);
+            if (lt != std::string::npos) {
+                pos_ = lt;
+                break;
+            }
+            from = buffer_.size() - pos_;
+            if (!fill()) failDamaged("XML 不完整");
+        }
+        available(9);
+        const std::string_view head(buffer_.data() + pos_, buffer_.size() - pos_);
+        if (head.starts_with("<?")) {
+            pos_ += find("?>", 2) + 2;
+        } else if (head.starts_with("<!--")) {
+            pos_ += find("-->", 4) + 3;
+        } else if (head.starts_with("<![CDATA[")) {
+            pos_ += find("]]>", 9) + 3;
+        } else if (head.starts_with("<!")) {
+            failDamaged("XML 中有文档类型声明（DTD）");
+        } else {
+            const bool closing = head.starts_with("</");
+            const std::size_t gt = tagEnd();
+            const char first = buffer_[pos_ + (closing ? 2 : 1)];
+            if (gt == (closing ? 2u : 1u) || isXmlBlank(first) || first == '/') failDamaged("XML 标记无效");
+            if (closing) {
+                --depth;
+            } else if (buffer_[pos_ + gt - 1] != '/') {
+                ++depth;
+            }
+            pos_ += gt + 1;
+        }
     }
+}
+
+// Whether at least `n` bytes from pos_ are in the buffer, after reading on as needed.
+bool XmlReader::available(std::size_t n) {
+    while (buffer_.size() - pos_ < n) {
+        if (!fill()) return false;
+    }
+    return true;
+}
+
+// Whether the tag `<prefix:name>` (or `</prefix:name>`) stands at `at` from pos_; moves past it.
+bool XmlReader::tagAt(std::size_t& at, std::string_view prefix, std::string_view name, bool closing) const {
+    std::string_view s(buffer_.data() + pos_ + at, buffer_.size() - pos_ - at);
+    const std::size_t length = 2 + closing + (prefix.empty() ? 0 : prefix.size() + 1) + name.size();
+    if (s.size() < length || s[0] != '<') return false;
+    s.remove_prefix(1);
+    if (closing) {
+        if (s[0] != '/') return false;
+        s.remove_prefix(1);
+    }
+    if (!prefix.empty()) {
+        if (!s.starts_with(prefix) || s[prefix.size()] != ':') return false;
+        s.remove_prefix(prefix.size() + 1);
+    }
+    if (!s.starts_with(name) || s[name.size()] != '>') return false;
+    at += length;
+    return true;
+}
+
+std::optional<std::string_view> XmlReader::plainChild(std::string_view prefix, std::string_view child,
+                                                      std::string_view parent) {
+    // Enough for the whole of a cell as writers write it; a longer one goes the general way.
+    constexpr std::size_t kEnough = 256;
+    if (!started_) start();
+    available(kEnough);
+    std::size_t at = 0;
+    if (!tagAt(at, prefix, child, false)) return std::nullopt;
+    const std::size_t textStart = at;
+    const std::size_t lt = buffer_.find('<', pos_ + at);
+    if (lt == std::string::npos) return std::nullopt;
+    at = lt - pos_;
+    const std::string_view text(buffer_.data() + pos_ + textStart, at - textStart);
+    if (text.find('&') != std::string_view::npos) return std::nullopt;
+    if (!tagAt(at, prefix, child, true) || !tagAt(at, prefix, parent, true)) return std::nullopt;
+    pos_ += at;
+    return text;
 }
 
 }  // namespace xlsx

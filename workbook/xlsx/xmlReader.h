@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,11 +35,22 @@ public:
     explicit XmlReader(ByteSource& source) : source_(source) {}
     // The next token; its views hold until the next call. Throws BadXlsx.
     const XmlToken& next();
-    // After an Open token: passes over the element's content and its end tag.
+    // After an Open token: passes over the element's content and its end tag, without making
+    // tokens of it.
     void skipElement();
+    // After the Open token of `parent`: when exactly `<child>text</child></parent>` follows (all
+    // with `prefix`, no blanks in the tags, text without markup or references), takes it and
+    // gives the text, valid until the next call; otherwise takes nothing. The common cell read
+    // at the cost of a few comparisons; anything else goes the general way.
+    std::optional<std::string_view> plainChild(std::string_view prefix, std::string_view child,
+                                               std::string_view parent);
+    // Where the next token starts within the part.
+    std::uint64_t offset() const { return base_ + pos_; }
 
 private:
     bool fill();
+    bool available(std::size_t n);
+    bool tagAt(std::size_t& at, std::string_view prefix, std::string_view name, bool closing) const;
     void start();
     std::size_t find(std::string_view pattern, std::size_t from);  // relative to pos_
     std::size_t tagEnd();

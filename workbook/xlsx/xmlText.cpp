@@ -23,35 +23,27 @@ std::optional<char32_t> hexUnit(std::string_view text, std::size_t at) {  // "_x
 
 }  // namespace
 
-void forEachAttribute(std::string_view a,
-                      const std::function<void(std::string_view, std::string_view, std::string_view)>& visit) {
-    std::size_t i = 0;
-    const auto skipBlanks = [&] {
-        while (i < a.size() && isXmlBlank(a[i])) ++i;
-    };
-    for (;;) {
-        skipBlanks();
-        if (i == a.size()) return;
-        const std::size_t nameStart = i;
-        while (i < a.size() && a[i] != '=' && !isXmlBlank(a[i])) ++i;
-        const std::string_view name = a.substr(nameStart, i - nameStart);
-        skipBlanks();
-        if (name.empty() || i == a.size() || a[i] != '=') failDamaged("XML 属性无效");
-        ++i;
-        skipBlanks();
-        if (i == a.size() || (a[i] != '"' && a[i] != '\'')) failDamaged("XML 属性无效");
-        const char quote = a[i++];
-        const std::size_t close = a.find(quote, i);
-        if (close == std::string_view::npos) failDamaged("XML 属性无效");
-        const std::size_t colon = name.find(':');
-        if (colon == std::string_view::npos) {
-            visit({}, name, a.substr(i, close - i));
-        } else {
-            visit(name.substr(0, colon), name.substr(colon + 1), a.substr(i, close - i));
-        }
-        i = close + 1;
-        if (i < a.size() && !isXmlBlank(a[i])) failDamaged("XML 属性无效");
-    }
+bool nextAttribute(std::string_view a, std::size_t& i, XmlAttribute& out) {
+    while (i < a.size() && isXmlBlank(a[i])) ++i;
+    if (i == a.size()) return false;
+    const std::size_t nameStart = i;
+    while (i < a.size() && a[i] != '=' && !isXmlBlank(a[i])) ++i;
+    const std::string_view name = a.substr(nameStart, i - nameStart);
+    while (i < a.size() && isXmlBlank(a[i])) ++i;
+    if (name.empty() || i == a.size() || a[i] != '=') failDamaged("XML 属性无效");
+    ++i;
+    while (i < a.size() && isXmlBlank(a[i])) ++i;
+    if (i == a.size() || (a[i] != '"' && a[i] != '\'')) failDamaged("XML 属性无效");
+    const char quote = a[i++];
+    const std::size_t close = a.find(quote, i);
+    if (close == std::string_view::npos) failDamaged("XML 属性无效");
+    const std::size_t colon = name.find(':');
+    out.prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+    out.name = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    out.raw = a.substr(i, close - i);
+    i = close + 1;
+    if (i < a.size() && !isXmlBlank(a[i])) failDamaged("XML 属性无效");
+    return true;
 }
 
 std::optional<std::string_view> rawAttribute(std::string_view attributes, std::string_view qualifiedName) {

@@ -2,7 +2,7 @@
 // escapes spreadsheet strings carry for characters XML cannot hold.
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,11 +18,19 @@ inline std::string_view trimmedXml(std::string_view s) {
     return s;
 }
 
-// Each attribute of a tag's raw attributes, its value as it stands. Throws BadXlsx when they do
-// not parse.
-void forEachAttribute(
-    std::string_view attributes,
-    const std::function<void(std::string_view prefix, std::string_view name, std::string_view raw)>& visit);
+// One attribute of a tag's raw attributes, its value as it stands.
+struct XmlAttribute {
+    std::string_view prefix, name, raw;
+};
+// The attribute at `at` (blanks before it passed over), `at` moved past it; false at the end.
+// Throws BadXlsx when the attributes do not parse.
+bool nextAttribute(std::string_view attributes, std::size_t& at, XmlAttribute& out);
+// Each attribute of a tag's raw attributes: visit(prefix, name, raw). Throws BadXlsx.
+template <class Visit>
+void forEachAttribute(std::string_view attributes, const Visit& visit) {
+    XmlAttribute a;
+    for (std::size_t at = 0; nextAttribute(attributes, at, a);) visit(a.prefix, a.name, a.raw);
+}
 // The raw value of the attribute with this qualified name ("r", "xml:space"); nullopt when absent.
 std::optional<std::string_view> rawAttribute(std::string_view attributes, std::string_view qualifiedName);
 // The attribute's value, decoded.
