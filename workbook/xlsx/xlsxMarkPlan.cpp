@@ -1,8 +1,14 @@
 #include "workbook/xlsx/xlsxMarkPlan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <limits>
 
 #include "serials/serialText.h"
+#include "workbook/xlsx/editFeed.h"
 #include "workbook/xlsx/flagCell.h"
 #include "workbook/xlsx/partRewrite.h"
 #include "workbook/xlsx/xlsxTexts.h"
@@ -21,6 +27,55 @@ using serials::ValueKind;
 struct ToMark {
     ListRow row;
     std::string style;
+};
+
+// Whether a flag of this kind is marked alike whatever the rest of its column holds.
+bool kindKnown(ValueKind kind) { return kind == ValueKind::Number || kind == ValueKind::Text; }
+
+PartEdit editOf(const ToMark& m, const FlagColumn& column) {
+    const std::string cell = markedFlagCell(m.row, column, m.style);
+    if (m.row.flag) return {m.row.flag->begin, m.row.flag->end, cell};
+    return {m.row.flagPlace, m.row.flagPlace, cell};
+}
+
+constexpr std::uint64_t kSettleStep = 1 << 16;
+
+// The sheet part deflated anew with the edits a plan hands it, on a thread of its own.
+class TrailingRewrite {
+public:
+    explicit TrailingRewrite(const XlsxBook& book) : thread_([this, &book] { run(book); }) {}
+    ~TrailingRewrite() {
+        if (!thread_.joinable()) return;
+        feed_.cancel();
+        thread_.join();
+    }
+    TrailingRewrite(const TrailingRewrite&) = delete;
+    TrailingRewrite& operator=(const TrailingRewrite&) = delete;
+
+    EditFeed& feed() { return feed_; }
+    // Once the feed is finished: the part deflated. Rethrows what stopped it.
+    DeflatedPart result() {
+        thread_.join();
+        if (failure_) std::rethrow_exception(failure_);
+        return std::move(part_);
+    }
+
+private:
+    void run(const XlsxBook& book) {
+        try {
+            EntryStream part(book.zip(), book.sheet(), PartKind::Sheet);
+            EditedSource edited(part, feed_);
+            part_ = deflateEdited(edited, {});
+        } catch (const EditFeed::Cancelled&) {
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    EditFeed feed_;
+    DeflatedPart part_;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the rest is made
 };
 
 std::string styleOf(std::string_view attributes) { return std::string(rawAttribute(attributes, "s").value_or("")); }
@@ -59,45 +114,95 @@ void checkPackage(const XlsxBook& before, const XlsxBook& after) {
     if (&after.sheet() - now.data() != &before.sheet() - was.data()) mismatch("sheet1 is another part");
 }
 
+// The rows of a list as the marked file must read, folded into 64 bits: each row's number, its
+// serial's value and its flag's value, or for a marked row only that it is burned. Built while the
+// plan reads the old file, it lets the check read the new file alone.
+class RowDigest {
+public:
+    void add(const ListRow& row, bool marked) {
+        word(row.number);
+        value(row.serial);
+        word(marked);
+        if (!marked) value(row.flag ? row.flag->value : serials::CellValue{});
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    void word(std::uint64_t w) {
+        hash_ = (hash_ ^ w) * 0x9E3779B97F4A7C15ULL;
+        hash_ ^= hash_ >> 29;
+    }
+    // Values that compare alike fold alike: 0 and -0, every NaN.
+    void value(const serials::CellValue& v) {
+        word(static_cast<std::uint64_t>(v.kind));
+        double n = v.number == 0 ? 0.0 : v.number;
+        if (std::isnan(n)) n = std::numeric_limits<double>::quiet_NaN();
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &n, sizeof bits);
+        word(bits);
+        word(v.text.size());
+        for (std::size_t i = 0; i < v.text.size(); i += 8) {
+            std::uint64_t piece = 0;
+            std::memcpy(&piece, v.text.data() + i, std::min<std::size_t>(8, v.text.size() - i));
+            word(piece);
+        }
+    }
+
+    std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
 }  // namespace
 
 MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(fileBytes) {
-    std::vector<ToMark> toMark;
+    // The part is rewritten while it is read: the edits go to the rewrite as rows are read. An
+    // edit whose kind waits on the whole column (an empty flag, a truth value, an error) holds
+    // the rewrite, and every edit after it, until the column is read.
+    TrailingRewrite rewrite(book_);
+    EditFeed& feed = rewrite.feed();
+    std::vector<ToMark> held;
+    std::size_t edits = 0;
     FlagColumn column;
+    column.sharedOne = book_.strings().one();
     std::size_t numberFlags = 0, textFlags = 0, place = 0;
+    std::uint64_t settled = 0;
     std::optional<std::string> nearestStyle;
+    RowDigest digest;
     ListWalk walk(book_);
     column.col = walk.flagCol();
     const bool anyRow = serials::isSerialText(serial);  // otherwise no row holds it
     for (ListRow r; walk.next(r); ++place) {
+        const bool isSerial = anyRow && r.serialText == serial;
+        digest.add(r, isSerial);
         const ValueKind kind = r.flag ? r.flag->value.kind : ValueKind::Empty;
         numberFlags += kind == ValueKind::Number;
         textFlags += kind == ValueKind::Text && r.state != FlagState::Empty;
-        if (anyRow && r.serialText == serial) {
+        if (isSerial) {
             if (marked_.empty()) firstFlag_ = r.flag ? serials::plainText(r.flag->value) : std::string();
             burned_ = burned_ || r.state == FlagState::Burned;
             marked_.push_back(place);
             if (r.state != FlagState::Burned) {
                 if (r.flag && r.flag->formula) throw BadXlsx(texts::formulaFlag);
-                toMark.push_back({r, nearestStyle ? *nearestStyle : styleOf(r.serialAttributes)});
+                ToMark m{r, nearestStyle ? *nearestStyle : styleOf(r.serialAttributes)};
+                ++edits;
+                if (held.empty() && kindKnown(kind)) {
+                    feed.add(editOf(m, column));
+                } else {
+                    held.push_back(std::move(m));
+                }
             }
         }
         if (r.flag) nearestStyle = styleOf(r.flag->attributes);
+        // Up to this row's flag, nothing more changes; said once in a while, not at every row.
+        const std::uint64_t point = r.flag ? r.flag->begin : r.flagPlace;
+        if (held.empty() && (point - settled >= kSettleStep || isSerial)) feed.settle(settled = point);
     }
-    if (toMark.empty()) return;
+    expected_ = digest.value() ^ walk.notSerials();
+    listRows_ = place;
+    if (edits == 0) return;  // the rewrite is cancelled
     column.texts = textFlags > numberFlags;
-    column.sharedOne = book_.strings().one();
-    std::vector<PartEdit> edits;
-    for (const ToMark& m : toMark) {
-        const std::string cell = markedFlagCell(m.row, column, m.style);
-        if (m.row.flag) {
-            edits.push_back({m.row.flag->begin, m.row.flag->end, cell});
-        } else {
-            edits.push_back({m.row.flagPlace, m.row.flagPlace, cell});
-        }
-    }
-    EntryStream part(book_.zip(), book_.sheet(), PartKind::Sheet);
-    file_ = withEntryReplaced(book_.zip(), book_.sheet(), deflateEdited(part, edits));
+    for (const ToMark& m : held) feed.add(editOf(m, column));
+    feed.finish();
+    file_ = withEntryReplaced(book_.zip(), book_.sheet(), rewrite.result());
 }
 
 serials::SerialStatus MarkPlan::status() const {
@@ -105,33 +210,50 @@ serials::SerialStatus MarkPlan::status() const {
     return burned_ ? serials::SerialStatus::Burned : serials::SerialStatus::Free;
 }
 
-// Reads the new file beside the old one, row by row.
+// Reads the new file alone: its rows must fold to what the plan folded from the old one.
 void MarkPlan::verify(std::string_view newFile) const {
     try {
         const XlsxBook after(newFile);
         checkPackage(book_, after);
-        ListWalk was(book_), now(after);
+        RowDigest digest;
+        ListWalk now(after);
         auto nextMarked = marked_.begin();
-        ListRow a, b;
-        for (std::size_t place = 0; was.next(b); ++place) {
-            if (!now.next(a)) mismatch("row count changed");
+        std::size_t place = 0;
+        for (ListRow r; now.next(r); ++place) {
             const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;
             nextMarked += isMarked;
-            if (a.number != b.number || !sameValue(a.serial, b.serial))
-                mismatch("serial of row " + std::to_string(b.number) + " changed");
-            const serials::CellValue none;
-            const auto& flagWas = b.flag ? b.flag->value : none;
-            const auto& flagNow = a.flag ? a.flag->value : none;
-            if (isMarked ? a.state != FlagState::Burned : !sameValue(flagWas, flagNow)) {
-                mismatch("flag of row " + std::to_string(b.number) + " changed: " + serials::plainText(flagWas) +
-                         " -> " + serials::plainText(flagNow));
-            }
+            if (isMarked && r.state != FlagState::Burned)
+                mismatch("flag of row " + std::to_string(r.number) + " not burned");
+            digest.add(r, isMarked);
         }
-        if (now.next(a)) mismatch("row count changed");
-        if (was.notSerials() != now.notSerials()) mismatch("rows holding no serial changed");
+        if (place != listRows_ || (digest.value() ^ now.notSerials()) != expected_) explainMismatch(after);
     } catch (const BadXlsx& e) {
         throw MarkMismatch(std::string("marked workbook unreadable: ") + e.what());
     }
+}
+
+// Names the first difference, reading the old file beside the new one, row by row.
+void MarkPlan::explainMismatch(const XlsxBook& after) const {
+    ListWalk was(book_), now(after);
+    auto nextMarked = marked_.begin();
+    ListRow a, b;
+    for (std::size_t place = 0; was.next(b); ++place) {
+        if (!now.next(a)) mismatch("row count changed");
+        const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;
+        nextMarked += isMarked;
+        if (a.number != b.number || !sameValue(a.serial, b.serial))
+            mismatch("serial of row " + std::to_string(b.number) + " changed");
+        const serials::CellValue none;
+        const auto& flagWas = b.flag ? b.flag->value : none;
+        const auto& flagNow = a.flag ? a.flag->value : none;
+        if (!isMarked && !sameValue(flagWas, flagNow)) {
+            mismatch("flag of row " + std::to_string(b.number) + " changed: " + serials::plainText(flagWas) + " -> " +
+                     serials::plainText(flagNow));
+        }
+    }
+    if (now.next(a)) mismatch("row count changed");
+    if (was.notSerials() != now.notSerials()) mismatch("rows holding no serial changed");
+    mismatch("the rows read back differ");
 }
 
 }  // namespace xlsx

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,11 +38,15 @@ public:
     void verify(std::string_view newFile) const override;
 
 private:
+    void explainMismatch(const XlsxBook& after) const;
+
     XlsxBook book_;
     std::vector<std::size_t> marked_;  // the places of the serial's rows among the list's rows
     std::optional<std::string> firstFlag_;
     bool burned_ = false;
     std::optional<serials::Pieces> file_;
+    std::uint64_t expected_ = 0;  // the digest of the rows as the marked file must read
+    std::size_t listRows_ = 0;
 };
 
 }  // namespace xlsx

@@ -1,0 +1,64 @@
+// A mark's edits handed from the reading of a sheet part, as it finds them, to the rewriting of
+// the same part on another thread, which trails it: the rewrite copies a byte once the reading has
+// settled that no edit starts before it. The two passes then cost little more than the longer one.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "workbook/xlsx/byteSource.h"
+#include "workbook/xlsx/partRewrite.h"
+
+namespace xlsx {
+
+class EditFeed {
+public:
+    // The reading side. Edits come in order, none overlapping, each before the next settle().
+    void add(PartEdit edit);
+    // No edit will start before `offset` but those added.
+    void settle(std::uint64_t offset);
+    // Every edit is added.
+    void finish();
+    // The rewrite is not wanted: it stops at its next wait.
+    void cancel();
+
+    // The rewriting side. Waits until bytes from `offset` on are settled; then, how far they are
+    // (past the end once finished). Throws Cancelled.
+    std::uint64_t await(std::uint64_t offset);
+    // Edit `i` when it is added, into `out`.
+    bool edit(std::size_t i, PartEdit& out);
+
+    struct Cancelled {};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<PartEdit> edits_;
+    std::uint64_t settled_ = 0;
+    bool finished_ = false, cancelled_ = false;
+};
+
+// A sheet part's bytes with the feed's edits made, as they are settled.
+class EditedSource final : public ByteSource {
+public:
+    EditedSource(ByteSource& part, EditFeed& feed) : part_(part), feed_(feed) {}
+    // Throws BadXlsx (from the part), EditFeed::Cancelled.
+    std::string_view more() override;
+
+private:
+    bool nextChunk();
+
+    ByteSource& part_;
+    EditFeed& feed_;
+    std::string_view chunk_;          // the part's bytes at hand
+    std::uint64_t chunkAt_ = 0;       // the offset of chunk_[0]
+    std::uint64_t at_ = 0;            // the next byte of the part to hand on
+    std::size_t nextEdit_ = 0;
+    PartEdit edit_;                   // the edit whose text was handed on last
+    bool partDone_ = false;
+};
+
+}  // namespace xlsx
