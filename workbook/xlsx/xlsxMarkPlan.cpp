@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <thread>
 #include <limits>
 
 #include "serials/serialText.h"
-#include "workbook/xlsx/editFeed.h"
 #include "workbook/xlsx/flagCell.h"
 #include "workbook/xlsx/partRewrite.h"
+#include "workbook/xlsx/trailingRewrite.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/xmlText.h"
 #include "workbook/xlsx/zipBytes.h"
@@ -39,44 +37,6 @@ PartEdit editOf(const ToMark& m, const FlagColumn& column) {
 }
 
 constexpr std::uint64_t kSettleStep = 1 << 16;
-
-// The sheet part deflated anew with the edits a plan hands it, on a thread of its own.
-class TrailingRewrite {
-public:
-    explicit TrailingRewrite(const XlsxBook& book) : thread_([this, &book] { run(book); }) {}
-    ~TrailingRewrite() {
-        if (!thread_.joinable()) return;
-        feed_.cancel();
-        thread_.join();
-    }
-    TrailingRewrite(const TrailingRewrite&) = delete;
-    TrailingRewrite& operator=(const TrailingRewrite&) = delete;
-
-    EditFeed& feed() { return feed_; }
-    // Once the feed is finished: the part deflated. Rethrows what stopped it.
-    DeflatedPart result() {
-        thread_.join();
-        if (failure_) std::rethrow_exception(failure_);
-        return std::move(part_);
-    }
-
-private:
-    void run(const XlsxBook& book) {
-        try {
-            EntryStream part(book.zip(), book.sheet(), PartKind::Sheet);
-            EditedSource edited(part, feed_);
-            part_ = deflateEdited(edited, {});
-        } catch (const EditFeed::Cancelled&) {
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-    }
-
-    EditFeed feed_;
-    DeflatedPart part_;
-    std::exception_ptr failure_;
-    std::thread thread_;  // last: it starts once the rest is made
-};
 
 std::string styleOf(std::string_view attributes) { return std::string(rawAttribute(attributes, "s").value_or("")); }
 

@@ -1,15 +1,19 @@
-// A mark's edits handed from the reading of a sheet part, as it finds them, to the rewriting of
-// the same part on another thread, which trails it: the rewrite copies a byte once the reading has
-// settled that no edit starts before it. The two passes then cost little more than the longer one.
+// A sheet part rewritten on a thread of its own while a mark's plan reads it: the plan hands on its
+// edits as it finds them, and the rewrite, trailing the read, copies a byte once the plan has
+// settled that no edit starts before it. Reading and rewriting then take little more time than
+// the rewriting alone.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "workbook/xlsx/byteSource.h"
+#include "workbook/xlsx/listWalk.h"
 #include "workbook/xlsx/partRewrite.h"
 
 namespace xlsx {
@@ -59,6 +63,29 @@ private:
     std::size_t nextEdit_ = 0;
     PartEdit edit_;                   // the edit whose text was handed on last
     bool partDone_ = false;
+};
+
+// The sheet part of `book` deflated anew with the edits its feed is handed. Destroyed unfinished,
+// it cancels the rewrite.
+class TrailingRewrite {
+public:
+    // `book` must outlive the rewrite.
+    explicit TrailingRewrite(const XlsxBook& book) : thread_([this, &book] { run(book); }) {}
+    ~TrailingRewrite();
+    TrailingRewrite(const TrailingRewrite&) = delete;
+    TrailingRewrite& operator=(const TrailingRewrite&) = delete;
+
+    EditFeed& feed() { return feed_; }
+    // Once the feed is finished: the part deflated. Rethrows what stopped the rewrite.
+    DeflatedPart result();
+
+private:
+    void run(const XlsxBook& book);
+
+    EditFeed feed_;
+    DeflatedPart part_;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the rest is made
 };
 
 }  // namespace xlsx

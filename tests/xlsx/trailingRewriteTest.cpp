@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "workbook/xlsx/editFeed.h"
+#include "workbook/xlsx/trailingRewrite.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "workbook/xlsx/editFeed.h"
+#include "workbook/xlsx/trailingRewrite.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+
+#include "workbook/xlsx/entryStream.h"
 
 namespace xlsx {
 
@@ -84,6 +86,29 @@ std::string_view EditedSource::more() {
                                                    static_cast<std::size_t>(stop - at_));
         at_ = stop;
         return out;
+    }
+}
+
+TrailingRewrite::~TrailingRewrite() {
+    if (!thread_.joinable()) return;
+    feed_.cancel();
+    thread_.join();
+}
+
+DeflatedPart TrailingRewrite::result() {
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    return std::move(part_);
+}
+
+void TrailingRewrite::run(const XlsxBook& book) {
+    try {
+        EntryStream part(book.zip(), book.sheet(), PartKind::Sheet);
+        EditedSource edited(part, feed_);
+        part_ = deflateEdited(edited, {});
+    } catch (const EditFeed::Cancelled&) {
+    } catch (...) {
+        failure_ = std::current_exception();
     }
 }
 
