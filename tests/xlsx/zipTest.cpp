@@ -1,11 +1,14 @@
 // The zip layer: entries read through their central directory in every layout the package may
-// have, one entry replaced while every other keeps its bytes, and damaged zips refused with their
-// cause.
+// have, one entry replaced while every other keeps its bytes, an edited part deflated a block at
+// a time and read back whole wherever its blocks end, and damaged zips refused with their cause.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/xlsx/tinyZip.h"
 #include "workbook/xlsx/byteSource.h"
 #include "workbook/xlsx/entryStream.h"
+#include "workbook/xlsx/parallelDeflate.h"
 #include "workbook/xlsx/partRewrite.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/zipArchive.h"
@@ -80,6 +83,101 @@ TEST(Zip, EditsReplaceAndInsertWhereverTheChunksEnd) {
             << chunk;
     }
     EXPECT_EQ(inflatedEdit(text, {{0, 0, "<!-- -->"}, {text.size(), text.size(), "\n"}}, 5), "<!-- -->" + text + "\n");
+}
+
+// Sheet-like rows whose serials vary, so that the deflate finds matches near and far.
+std::string rowsOf(std::size_t size) {
+    std::string out;
+    std::uint32_t serial = 12345;
+    for (int r = 1; out.size() < size; ++r) {
+        serial = serial * 1103515245u + 12345u;
+        out += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+               std::to_string(serial % 100000000) + "</v></c><c r=\"B" + std::to_string(r) + "\"><v>0</v></c></row>";
+    }
+    out.resize(size);
+    return out;
+}
+
+std::string applied(std::string text, const std::vector<xlsx::PartEdit>& edits) {
+    for (auto e = edits.rbegin(); e != edits.rend(); ++e)
+        text.replace(static_cast<std::size_t>(e->begin), static_cast<std::size_t>(e->end - e->begin), e->text);
+    return text;
+}
+
+// The part is deflated a block at a time: what comes out where blocks meet.
+struct BlockCase {
+    const char* name;
+    std::size_t size;
+    std::vector<xlsx::PartEdit> edits;
+    std::size_t chunk = 1 << 16;
+};
+
+TEST(Zip, AnEditedPartReadsBackWhereverItsBlocksEnd) {
+    const std::size_t B = xlsx::kDeflateBlock;
+    const std::string cell = "<c r=\"B7\"><v>1</v></c>";
+    const BlockCase cases[] = {
+        {"empty", 0, {}},
+        {"one byte", 1, {}},
+        {"a byte short of a block", B - 1, {}},
+        {"a block", B, {}},
+        {"a byte past a block", B + 1, {}},
+        {"several blocks", 5 * B + 777, {}, 4096},
+        {"several blocks exactly", 3 * B, {}, B + 3},
+        {"an edit across the first boundary, its text across the output's",
+         2 * B + 10,
+         {{B - 5, B + 5, std::string(40, 'x')}}},
+        {"an insert at a boundary", 2 * B, {{B, B, cell}}, 1000},
+        {"inserts filling a block to its end",
+         B - 2 * cell.size(),
+         {{100, 100, cell}, {B - 2 * cell.size(), B - 2 * cell.size(), cell}}},
+        {"an insert longer than a block", B + 50, {{B / 2, B / 2, rowsOf(B + 100)}}},
+        {"an edit swallowing a boundary", 3 * B, {{B - 1000, 2 * B + 1000, cell}}, 7777},
+        {"edits in every block",
+         4 * B + 3,
+         {{0, 0, cell},
+          {B - 1, B + 1, cell},
+          {2 * B - 30, 2 * B + 30, ""},
+          {3 * B, 3 * B + 1, cell},
+          {4 * B + 3, 4 * B + 3, cell}}},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = rowsOf(c.size);
+        const std::string got = inflatedEdit(text, c.edits, c.chunk);
+        const std::string want = applied(text, c.edits);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want) << "differs from byte "
+                                 << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+    }
+}
+
+// A part whose inflate fails after `good` bytes, as a damaged entry's does.
+class FailingPart final : public xlsx::ByteSource {
+public:
+    explicit FailingPart(std::size_t good) : text_(rowsOf(good)), rest_(text_) {}
+    std::string_view more() override {
+        if (rest_.empty()) throw xlsx::BadXlsx("damaged");
+        const std::string_view out = rest_.substr(0, 1 << 16);
+        rest_.remove_prefix(out.size());
+        return out;
+    }
+
+private:
+    std::string text_;
+    std::string_view rest_;
+};
+
+TEST(Zip, ASourceThatFailsStopsTheDeflateWithItsFault) {
+    for (std::size_t good : {std::size_t{0}, std::size_t{1000}, xlsx::kDeflateBlock, 9 * xlsx::kDeflateBlock + 5}) {
+        SCOPED_TRACE(good);
+        FailingPart part(good);
+        try {
+            xlsx::deflateEdited(part, {{good / 2, good / 2, "<c/>"}});
+            ADD_FAILURE() << "deflated";
+        } catch (const xlsx::BadXlsx& e) {
+            EXPECT_STREQ(e.what(), "damaged");
+        }
+    }
 }
 
 // Damage done to a good zip, and the cause it must be refused with.

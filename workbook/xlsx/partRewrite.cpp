@@ -3,60 +3,60 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <string_view>
+
+#include "workbook/xlsx/parallelDeflate.h"
 
 namespace xlsx {
 namespace {
 
-class Deflater {
+// One block at the mark's level, raw deflate; a worker's state is reset for each block rather
+// than made anew.
+class BlockDeflater final : public BlockDeflate {
 public:
-    Deflater() {
+    BlockDeflater() {
         if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::bad_alloc();
-        out_.crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     }
-    ~Deflater() { deflateEnd(&z_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
+    ~BlockDeflater() override { deflateEnd(&z_); }
+    BlockDeflater(const BlockDeflater&) = delete;
+    BlockDeflater& operator=(const BlockDeflater&) = delete;
 
-    void write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const std::string_view slice = bytes.substr(0, 1 << 16);  // zlib counts in uInt
-            bytes.remove_prefix(slice.size());
-            out_.crc = static_cast<std::uint32_t>(
-                crc32(out_.crc, reinterpret_cast<const Bytef*>(slice.data()), static_cast<uInt>(slice.size())));
-            out_.size += slice.size();
-            z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(slice.data()));
-            z_.avail_in = static_cast<uInt>(slice.size());
-            run(Z_NO_FLUSH);
-        }
-    }
-    DeflatedPart finish() {
-        run(Z_FINISH);
-        return std::move(out_);
-    }
-
-private:
-    void run(int flush) {
+    void deflateBlock(std::string_view window, std::string_view block, bool last, std::string& out) override {
+        check(deflateReset(&z_));
+        if (!window.empty())
+            check(deflateSetDictionary(&z_, reinterpret_cast<const Bytef*>(window.data()),
+                                       static_cast<uInt>(window.size())));
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+        z_.avail_in = static_cast<uInt>(block.size());  // a block is far below uInt's range
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
         char buffer[1 << 14];
         int status;
         do {
             z_.next_out = reinterpret_cast<Bytef*>(buffer);
             z_.avail_out = sizeof buffer;
             status = deflate(&z_, flush);
-            out_.data.append(buffer, sizeof buffer - z_.avail_out);
-        } while (z_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+            check(status);
+            out.append(buffer, sizeof buffer - z_.avail_out);
+        } while (z_.avail_out == 0 || (last && status != Z_STREAM_END));
+    }
+
+private:
+    // Z_STREAM_ERROR is a misused stream: thrown rather than looped on.
+    static void check(int status) {
+        if (status == Z_STREAM_ERROR) throw std::logic_error("deflate: stream state inconsistent");
     }
 
     z_stream z_{};
-    DeflatedPart out_;
 };
 
 }  // namespace
 
 DeflatedPart deflateEdited(ByteSource& part, const std::vector<PartEdit>& edits) {
-    Deflater out;
+    ParallelDeflate out([] { return std::make_unique<BlockDeflater>(); });
     std::size_t next = 0;      // the next edit
     bool written = false;      // its text is out
     std::uint64_t offset = 0;  // of the chunk

@@ -1,5 +1,6 @@
 // A zip entry's bytes with a few spans replaced, deflated as they inflate: the sheet part is
-// rewritten this way without ever being held whole.
+// rewritten this way without ever being held whole. The deflate runs on several threads, a block
+// at a time (parallelDeflate.h).
 #pragma once
 
 #include <cstdint>
