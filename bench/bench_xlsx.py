@@ -62,11 +62,11 @@ def report(what, ratio, goal, ok=None, digits=2):
 
 def mark_level(root):
     """The zlib level the mark deflates at, read from its source so the peer follows it."""
-    source = open(os.path.join(root, "workbook", "xlsx", "partRewrite.cpp"), encoding="utf-8").read()
+    source = open(os.path.join(root, "workbook", "xlsx", "parallelDeflate.cpp"), encoding="utf-8").read()
     found = re.search(r"deflateInit2\(&\w+,\s*(\w+)", source)
     named = {"Z_DEFAULT_COMPRESSION": -1, "Z_BEST_SPEED": 1, "Z_BEST_COMPRESSION": 9, "Z_NO_COMPRESSION": 0}
     if not found or not (found.group(1) in named or found.group(1).isdigit()):
-        sys.exit("partRewrite.cpp: the mark's deflate level not found")
+        sys.exit("parallelDeflate.cpp: the mark's deflate level not found")
     return named.get(found.group(1)) if found.group(1) in named else int(found.group(1))
 
 

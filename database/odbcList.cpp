@@ -271,7 +271,7 @@ public:
     const std::string& serial() const { return serial_; }
 
     SerialStatus status() const override {
-        return rows_.empty() ? SerialStatus::Absent : burned_ ? SerialStatus::Burned : SerialStatus::Free;
+        return serialStatus(rows_.size(), burned_);
     }
 
     // Marks the rows and commits, so that the mark outlives this process and the connection.

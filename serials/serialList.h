@@ -9,6 +9,7 @@
 // Portable: no Windows header here. Texts are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,11 @@ enum class SerialStatus {
     Free,    // rows hold it, none burned (rows with an empty flag count as not burned)
     Burned,  // at least one of its rows is burned
 };
+
+// The status of a serial that `rows` rows hold, `anyBurned` whether one of them is burned.
+inline SerialStatus serialStatus(std::size_t rows, bool anyBurned) {
+    return rows == 0 ? SerialStatus::Absent : anyBurned ? SerialStatus::Burned : SerialStatus::Free;
+}
 
 // One serial held for writing, from the claim to its end. While it is held no other station can
 // claim it. Ending a claim changes nothing that mark() did not change.

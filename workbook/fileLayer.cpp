@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "workbook/workbookTexts.h"
 
@@ -41,6 +42,14 @@ std::optional<long> leftoverOf(const std::string& file, const std::string& name)
 FaultHook& faultHook() { return *hook; }
 
 void setFaultHook(FaultHook* h) { hook = h ? h : &none; }
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      done_(std::exchange(other.done_, true)) {}
+
+FileContent Replacement::read() const { return faultHook().readBack(readShared(temp_)); }
 
 std::string stepFailure(const std::string& path, Step step, long code) {
     static constexpr const char* what[] = {"无法保存：创建临时文件", "无法保存：写入临时文件",

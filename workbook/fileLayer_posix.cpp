@@ -179,17 +179,9 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
     }
 }
 
-Replacement::Replacement(Replacement&& other) noexcept
-    : path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)),
-      done_(std::exchange(other.done_, true)) {}
-
 Replacement::~Replacement() {
     if (!done_) ::unlink(temp_.c_str());
 }
-
-FileContent Replacement::read() const { return faultHook().readBack(readShared(temp_)); }
 
 void Replacement::replace() {
     if (const auto code = faultHook().failure(Step::Replace)) {

@@ -189,17 +189,9 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
     }
 }
 
-Replacement::Replacement(Replacement&& other) noexcept
-    : path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)),
-      done_(std::exchange(other.done_, true)) {}
-
 Replacement::~Replacement() {
     if (!done_) DeleteFileW(widePath(temp_).c_str());
 }
-
-FileContent Replacement::read() const { return faultHook().readBack(readShared(temp_)); }
 
 // A virus scanner, an indexer or another console reading the list may hold the workbook for a
 // moment. Windows then refuses the replace, with a sharing violation or, when the workbook is

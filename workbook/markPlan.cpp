@@ -52,8 +52,7 @@ MarkPlan::~MarkPlan() = default;
 std::size_t MarkPlan::rows() const { return rows_->toMark.size(); }
 
 SerialStatus MarkPlan::status() const {
-    if (rows_->toMark.empty()) return SerialStatus::Absent;
-    return rows_->burned ? SerialStatus::Burned : SerialStatus::Free;
+    return serialStatus(rows_->toMark.size(), rows_->burned);
 }
 
 const std::optional<std::string>& MarkPlan::firstFlag() const { return rows_->firstFlag; }

@@ -197,10 +197,11 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
             EXPECT_EQ(flags(c.serial), c.flagsAfter);
         }
         EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table), std::vector<std::string>{"10"});
-        if (result.outcome == WriteOutcome::PhoneRefused)  // the audit columns put back too
+        if (result.outcome == WriteOutcome::PhoneRefused) {  // the audit columns put back too
             EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table +
                                    " WHERE \"烧录时间\" IS NOT NULL OR \"工位\" IS NOT NULL"),
                       std::vector<std::string>{"0"});
+        }
     }
 }
 
@@ -303,9 +304,10 @@ TEST_F(DatabaseList, TheServerStoppedWhileThePhoneIsWrittenLeavesTheSerialBurned
         const serials::WriteResult result = serials::writeSerial(list, phone, serial);
         ASSERT_EQ(std::system((scripts + "/pg-cluster.sh resume " + cluster).c_str()), 0);
         EXPECT_EQ(result.outcome, accepts ? WriteOutcome::Written : WriteOutcome::RefusedMarked);
-        if (!accepts)
+        if (!accepts) {
             EXPECT_NE(result.error.find("序列号“S7”已标记为已烧录，但话机拒绝了写入，标记未能撤销"), std::string::npos)
                 << result.error;
+        }
         testdb::Admin after;
         EXPECT_EQ(after.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = '" + serial + "'"),
                   std::vector<std::string>{"1"});

@@ -7,7 +7,7 @@
 
 #include "workbook/xlsx/byteSource.h"
 #include "workbook/xlsx/entryStream.h"
-#include "workbook/xlsx/partRewrite.h"
+#include "workbook/xlsx/parallelDeflate.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/zipArchive.h"
 #include "workbook/xlsx/zipRewrite.h"
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const xlsx::ZipEntry& first = zip.entries().front();
         std::string out;
         try {
-            out = xlsx::withEntryReplaced(zip, first, xlsx::deflateEdited(source, {})).str();
+            out = xlsx::withEntryReplaced(zip, first, xlsx::deflatePart(source)).str();
         } catch (const xlsx::BadXlsx&) {
             return 0;  // an offset that would outgrow its field
         }

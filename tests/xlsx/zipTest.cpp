@@ -9,7 +9,7 @@
 #include "workbook/xlsx/byteSource.h"
 #include "workbook/xlsx/entryStream.h"
 #include "workbook/xlsx/parallelDeflate.h"
-#include "workbook/xlsx/partRewrite.h"
+#include "workbook/xlsx/trailingRewrite.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/zipArchive.h"
 #include "workbook/xlsx/zipBytes.h"
@@ -34,9 +34,18 @@ std::string zipFailure(const std::string& bytes) {
     return "";
 }
 
+// The part with every edit known from the start, deflated.
+xlsx::DeflatedPart deflatedWith(xlsx::ByteSource& part, const std::vector<xlsx::PartEdit>& edits) {
+    xlsx::EditFeed feed;
+    for (const xlsx::PartEdit& e : edits) feed.add(e);
+    feed.finish();
+    xlsx::EditedSource edited(part, feed);
+    return xlsx::deflatePart(edited);
+}
+
 std::string inflatedEdit(const std::string& text, const std::vector<xlsx::PartEdit>& edits, std::size_t chunk) {
     xlsx::ChunkedBytes bytes(text, chunk);
-    const xlsx::DeflatedPart part = xlsx::deflateEdited(bytes, edits);
+    const xlsx::DeflatedPart part = deflatedWith(bytes, edits);
     const std::string zip = tinyzip::zip({{"x", text}});
     // Put the part into a zip of its own to read it back through the reader.
     xlsx::ZipArchive archive(zip);
@@ -60,7 +69,7 @@ TEST(Zip, EveryLayoutReadsAndOneEntryIsReplacedAlone) {
 
         const std::string text = "<a>first, and much longer now: " + std::string(300, 'x') + "</a>";
         xlsx::ChunkedBytes source(text);
-        const std::string out = xlsx::withEntryReplaced(zip, zip.entries()[0], xlsx::deflateEdited(source, {})).str();
+        const std::string out = xlsx::withEntryReplaced(zip, zip.entries()[0], xlsx::deflatePart(source)).str();
         const xlsx::ZipArchive back(out);
         ASSERT_EQ(back.entries().size(), 3u);
         EXPECT_EQ(xlsx::readEntry(back, back.entries()[0], xlsx::PartKind::Small), text);
@@ -172,7 +181,7 @@ TEST(Zip, ASourceThatFailsStopsTheDeflateWithItsFault) {
         SCOPED_TRACE(good);
         FailingPart part(good);
         try {
-            xlsx::deflateEdited(part, {{good / 2, good / 2, "<c/>"}});
+            deflatedWith(part, {{good / 2, good / 2, "<c/>"}});
             ADD_FAILURE() << "deflated";
         } catch (const xlsx::BadXlsx& e) {
             EXPECT_STREQ(e.what(), "damaged");

@@ -3,8 +3,18 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace xlsx {
 namespace {
@@ -20,25 +30,110 @@ std::uint32_t crcOf(std::string_view bytes) {
         crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
+// Deflates one block at the mark's level, raw deflate: `window` (at most kDeflateWindow bytes,
+// empty for the first block) is the input just before it, which it may refer to; `last` ends the
+// stream, otherwise the output ends on a byte boundary with the stream left open. Each worker holds
+// its own, reset for each block rather than made anew.
+class BlockDeflater {
+public:
+    BlockDeflater() {
+        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~BlockDeflater() { deflateEnd(&z_); }
+    BlockDeflater(const BlockDeflater&) = delete;
+    BlockDeflater& operator=(const BlockDeflater&) = delete;
+
+    void deflateBlock(std::string_view window, std::string_view block, bool last, std::string& out) {
+        check(deflateReset(&z_));
+        if (!window.empty())
+            check(deflateSetDictionary(&z_, reinterpret_cast<const Bytef*>(window.data()),
+                                       static_cast<uInt>(window.size())));
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+        z_.avail_in = static_cast<uInt>(block.size());  // a block is far below uInt's range
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        char buffer[1 << 14];
+        int status;
+        do {
+            z_.next_out = reinterpret_cast<Bytef*>(buffer);
+            z_.avail_out = sizeof buffer;
+            status = deflate(&z_, flush);
+            check(status);
+            out.append(buffer, sizeof buffer - z_.avail_out);
+        } while (z_.avail_out == 0 || (last && status != Z_STREAM_END));
+    }
+
+private:
+    // Z_STREAM_ERROR is a misused stream: thrown rather than looped on.
+    static void check(int status) {
+        if (status == Z_STREAM_ERROR) throw std::logic_error("deflate: stream state inconsistent");
+    }
+
+    z_stream z_{};
+};
+
+// The blocks handed to the workers in order and their output collected in the same order.
+class ParallelDeflate {
+public:
+    ParallelDeflate();
+    // Stops the workers and waits for them: a stream given up (its source threw) leaves nothing
+    // running.
+    ~ParallelDeflate();
+    ParallelDeflate(const ParallelDeflate&) = delete;
+    ParallelDeflate& operator=(const ParallelDeflate&) = delete;
+
+    void write(std::string_view bytes);
+    // The whole stream, its CRC-32 and size. Rethrows what a block's deflate threw.
+    DeflatedPart finish();
+
+private:
+    struct Job {
+        std::string window, input, output;
+        bool last = false;
+        std::uint32_t crc = 0;
+        bool done = false;
+        std::exception_ptr failure;
+    };
+
+    void submit(bool last);
+    void collectOldest();
+    void work(BlockDeflater& deflater);
+    static void run(BlockDeflater& deflater, Job& job);
+    void stop() noexcept;
+
+    std::string block_;   // input not yet handed out, up to a block
+    std::string window_;  // the input's last kDeflateWindow bytes before block_
+    DeflatedPart out_;
+
+    std::unique_ptr<BlockDeflater> inline_;      // with no workers
+    std::deque<std::unique_ptr<Job>> inFlight_;  // in the stream's order; the oldest is collected first
+    std::size_t maxInFlight_ = 0;
+    std::mutex mutex_;
+    std::condition_variable queued_, done_;
+    std::deque<Job*> queue_;  // not yet taken by a worker
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
 }  // namespace
 
 static_assert(kDeflateBlock >= kDeflateWindow, "a block's window lies in the block before it");
 
-ParallelDeflate::ParallelDeflate(const MakeBlockDeflate& make) {
+ParallelDeflate::ParallelDeflate() {
     out_.crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     block_.reserve(kDeflateBlock);
     const unsigned count = workerCount();
     workers_.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i) {
-            std::unique_ptr<BlockDeflate> deflater = make();
+            auto deflater = std::make_unique<BlockDeflater>();
             try {
                 workers_.emplace_back([this, d = std::move(deflater)] { work(*d); });
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: the ones running will do
             }
         }
-        if (workers_.empty()) inline_ = make();
+        if (workers_.empty()) inline_ = std::make_unique<BlockDeflater>();
     } catch (...) {
         stop();  // no destructor runs for a half-made deflate
         throw;
@@ -111,7 +206,7 @@ void ParallelDeflate::collectOldest() {
     inFlight_.pop_front();
 }
 
-void ParallelDeflate::work(BlockDeflate& deflater) {
+void ParallelDeflate::work(BlockDeflater& deflater) {
     for (;;) {
         Job* job = nullptr;
         {
@@ -130,13 +225,19 @@ void ParallelDeflate::work(BlockDeflate& deflater) {
     }
 }
 
-void ParallelDeflate::run(BlockDeflate& deflater, Job& job) {
+void ParallelDeflate::run(BlockDeflater& deflater, Job& job) {
     try {
         job.crc = crcOf(job.input);
         deflater.deflateBlock(job.window, job.input, job.last, job.output);
     } catch (...) {
         job.failure = std::current_exception();  // thrown where the output is collected
     }
+}
+
+DeflatedPart deflatePart(ByteSource& part) {
+    ParallelDeflate out;
+    for (std::string_view chunk; !(chunk = part.more()).empty();) out.write(chunk);
+    return out.finish();
 }
 
 }  // namespace xlsx

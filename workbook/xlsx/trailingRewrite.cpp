@@ -105,7 +105,7 @@ void TrailingRewrite::run(const XlsxBook& book) {
     try {
         EntryStream part(book.zip(), book.sheet(), PartKind::Sheet);
         EditedSource edited(part, feed_);
-        part_ = deflateEdited(edited, {});
+        part_ = deflatePart(edited);
     } catch (const EditFeed::Cancelled&) {
     } catch (...) {
         failure_ = std::current_exception();

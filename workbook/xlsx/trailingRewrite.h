@@ -14,9 +14,14 @@
 
 #include "workbook/xlsx/byteSource.h"
 #include "workbook/xlsx/listWalk.h"
-#include "workbook/xlsx/partRewrite.h"
+#include "workbook/xlsx/parallelDeflate.h"
 
 namespace xlsx {
+
+struct PartEdit {
+    std::uint64_t begin = 0, end = 0;  // the span of the part replaced; begin == end inserts
+    std::string text;
+};
 
 class EditFeed {
 public:

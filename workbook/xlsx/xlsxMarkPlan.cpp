@@ -7,7 +7,6 @@
 
 #include "serials/serialText.h"
 #include "workbook/xlsx/flagCell.h"
-#include "workbook/xlsx/partRewrite.h"
 #include "workbook/xlsx/trailingRewrite.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/xmlText.h"
@@ -166,8 +165,7 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(
 }
 
 serials::SerialStatus MarkPlan::status() const {
-    if (marked_.empty()) return serials::SerialStatus::Absent;
-    return burned_ ? serials::SerialStatus::Burned : serials::SerialStatus::Free;
+    return serials::serialStatus(marked_.size(), burned_);
 }
 
 // Reads the new file alone: its rows must fold to what the plan folded from the old one.

@@ -81,12 +81,14 @@ std::optional<std::string> SerialSheet::flagOf(std::string_view serial) const {
 }
 
 SerialStatus SerialSheet::statusOf(std::string_view serial) const {
-    SerialStatus status = SerialStatus::Absent;
+    std::size_t rows = 0;
+    bool burned = false;
     data_->forEachRowOf(serial, [&](const ListRow& r) {
-        status = r.state == FlagState::Burned ? SerialStatus::Burned : SerialStatus::Free;
-        return status != SerialStatus::Burned;
+        ++rows;
+        burned = r.state == FlagState::Burned;
+        return !burned;
     });
-    return status;
+    return serials::serialStatus(rows, burned);
 }
 
 std::size_t SerialSheet::count(std::string_view serial) const {

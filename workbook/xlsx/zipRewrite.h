@@ -4,7 +4,7 @@
 #pragma once
 
 #include "workbook/pieces.h"
-#include "workbook/xlsx/partRewrite.h"
+#include "workbook/xlsx/parallelDeflate.h"
 #include "workbook/xlsx/zipArchive.h"
 
 namespace xlsx {
