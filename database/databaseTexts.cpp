@@ -48,4 +48,13 @@ std::string alreadyInTable(std::string_view table, std::string_view serials, std
            std::string(serials) + "），未导入任何行";
 }
 
+std::string commitUnknown(std::string_view cause) {
+    return "的数据库连接在提交时中断，无法从数据库得知提交是否生效：" + std::string(cause);
+}
+
+std::string importUnknown(std::string_view cause) {
+    return commitUnknown(cause) +
+           "；这些行可能已经导入，也可能没有：请先用 serialbook stats 查看该表，再决定是否重新导入";
+}
+
 }  // namespace serials::texts

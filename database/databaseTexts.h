@@ -24,7 +24,18 @@ inline constexpr const char* listBusy =
     "所指的数据库表正忙（可能正在维护，或被其他会话锁定），没有写入任何内容，请稍后再试";
 inline constexpr const char* rowsCannotBeToldApart =
     "所指的数据库表没有主键或 id 列，而该序列号的各行在标记前的值不同，无法逐行恢复";
-inline constexpr const char* markNoLongerHeld = "所指的数据库表中该序列号的行在标记之后已被改动，未作恢复";
+// The serial's rows no longer hold this station's mark: another station, or someone by hand,
+// changed them since.
+inline constexpr const char* markNoLongerHeld = "所指的数据库表中该序列号的行在标记之后已被改动（可能已被其他工位使用），未作恢复";
+// The connection that locked the serial's rows was lost before the mark: the rows are no longer held.
+inline constexpr const char* claimLost = "的数据库连接在标记之前已断开，该序列号已不再被锁定，没有写入任何内容";
+// A server that cannot tell one change of a row from another: an undo cannot be sure to take
+// back only its own mark.
+inline constexpr const char* noRowVersion = "所指的数据库无法区分各次改动，不能确保只撤销本工位的标记";
+// The reply to a COMMIT did not come, and the server could not be asked what became of it.
+std::string commitUnknown(std::string_view cause);
+// An import whose COMMIT's reply was lost, its outcome unknown.
+std::string importUnknown(std::string_view cause);
 // The mark changed another number of rows than the claim locked.
 std::string rowsMarked(std::size_t locked, std::size_t changed);
 // 数据源文件“file”cause

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "database/databaseTexts.h"
 #include "database/dsnFile.h"
@@ -156,10 +157,11 @@ struct DatabaseList::Session {
     std::unique_ptr<OdbcConnection> owned;
     OdbcConnection& connection;
     const SqlDialect& dialect;
+    std::uint64_t generation;
     Shape shape;
     OdbcStatement firstFree, takeFirstFree, lockSerial, markSerial;
 
-    Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d);
+    Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d, std::uint64_t generation);
     bool busy(const OdbcFailure& f) const { return waitRanOut(dialect, f); }
 };
 
@@ -186,26 +188,41 @@ std::unique_ptr<OdbcConnection> connect(const DataSourceFile& source) {
 
 }  // namespace
 
-DatabaseList::Session::Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d)
+// An expression of the dialect, or NULL where the server has none.
+std::string orNull(const char* expression) { return expression ? expression : "NULL"; }
+
+DatabaseList::Session::Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d,
+                               std::uint64_t made)
     : source(std::move(file)),
       owned(std::move(c)),
       connection(*owned),
       dialect(d),
+      generation(made),
       shape(probe(connection, dialect, source.table)),
       firstFree(connection, firstFreeQuery(shape, dialect) + dialect.skipLocked),
       takeFirstFree(connection, heldRowsSelect(shape, dialect) + " WHERE " + shape.serial.name + " = (" +
                                     firstFreeQuery(shape, dialect) + dialect.skipLocked + ")" + dialect.lockNoWait),
       lockSerial(connection,
                  heldRowsSelect(shape, dialect) + " WHERE " + shape.serial.name + " = ?" + dialect.lockNoWait),
+      // Each row marked gives back the version the mark made and the transaction's id: what the
+      // undo tells its own mark by, and what is asked after when the COMMIT's reply is lost.
       markSerial(connection, "UPDATE " + shape.table + " SET " + shape.flag.name + " = 1" +
                                  (shape.time ? ", " + shape.time.name + " = " + dialect.now : "") +
                                  (shape.station ? ", " + shape.station.name + " = ?" : "") + " WHERE " +
-                                 shape.serial.name + " = ?") {}
+                                 shape.serial.name + " = ? RETURNING " + orNull(dialect.rowVersion) + ", " +
+                                 orNull(dialect.transactionId)) {}
 
 // Runs one step on the session. A lock or a statement past its bound is a busy list: the
 // transaction is rolled back and the click can be repeated. A connection that went away since
 // the last step (a server restarted between two clicks) is made again once; any other failure
 // drops the session and is reported.
+//
+// Running a step again is safe only because a failed step has changed nothing: every statement
+// of it runs in the session's open transaction, which ends with the failure (a connection gone
+// takes its transaction with it), and the one statement that could have taken effect before a
+// failure, the COMMIT, never fails out of a step: commit() settles it, asking the server where
+// the reply was lost, and hands the step its outcome. So a claim, a mark, an undo, `take`, a
+// count or an import runs at most once to its end, whatever the network does.
 template <typename Step>
 auto DatabaseList::run(Step step) {
     const bool reused = session_ != nullptr;
@@ -230,14 +247,58 @@ auto DatabaseList::run(Step step) {
     }
 }
 
-// A serial held: its rows locked in the session's open transaction until the mark commits it, or
-// the claim ends without one. What the rows held before is kept, so that a mark the phone made
-// useless can be taken back.
+DatabaseList::Commit DatabaseList::commit(Session& s, const std::optional<std::string>& transaction) {
+    try {
+        s.connection.commit();
+        return {Outcome::Committed, {}};
+    } catch (const OdbcFailure& f) {
+        // The server may have committed and its answer been lost on the way, or it may never
+        // have seen the COMMIT: only the server can say which.
+        std::string failure = f.what();
+        drop();
+        return {outcomeOf(transaction), std::move(failure)};
+    }
+}
+
+// How long the list keeps asking after a transaction before it says it cannot tell: a server
+// restarted after a crash answers again within a few seconds.
+constexpr auto kOutcomeWait = std::chrono::seconds(5);
+
+// Asks a new session what became of the transaction. A transaction whose connection was cut
+// before its COMMIT arrived is still running until the server notices the cut, and the server
+// may be on its way back up after a restart: both are waited for, up to the statement's bound.
+DatabaseList::Outcome DatabaseList::outcomeOf(const std::optional<std::string>& transaction) {
+    if (!transaction) return Outcome::Unknown;
+    const auto until = std::chrono::steady_clock::now() + kOutcomeWait;
+    for (;;) {
+        try {
+            Session& s = session();
+            if (!s.dialect.transactionStatus) return Outcome::Unknown;
+            OdbcStatement ask(s.connection, s.dialect.transactionStatus);
+            ask.execute({*transaction});
+            const std::optional<std::string> status = ask.fetch() ? ask.text(1) : std::nullopt;
+            ask.close();
+            s.connection.rollback();
+            if (status == "1") return Outcome::Committed;
+            if (status == "0") return Outcome::RolledBack;
+        } catch (const OdbcFailure&) {
+            drop();
+        } catch (const SerialListError&) {
+        }
+        if (std::chrono::steady_clock::now() >= until) return Outcome::Unknown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+// A serial held: its rows locked in the open transaction of the session that locked them, until
+// the mark commits it or the claim ends without one. What the rows held before is kept, so that a
+// mark the phone made useless can be taken back.
 class DatabaseClaim : public SerialClaim {
 public:
     // Locks the serial's rows: `serial` given, or the first free one when it is empty.
     DatabaseClaim(DatabaseList& list, std::string_view serial) : list_(list), serial_(serial) {
         DatabaseList::Session& s = list_.session();
+        generation_ = s.generation;
         OdbcStatement& lock = serial.empty() ? s.takeFirstFree : s.lockSerial;
         const auto started = std::chrono::steady_clock::now();
         try {
@@ -264,35 +325,45 @@ public:
     }
 
     ~DatabaseClaim() override {
-        if (open_ && list_.session_) list_.session_->connection.rollback();
+        if (open_ && list_.holds(generation_)) list_.session_->connection.rollback();
     }
 
     std::size_t rows() const { return rows_.size(); }
     const std::string& serial() const { return serial_; }
 
-    SerialStatus status() const override {
-        return serialStatus(rows_.size(), burned_);
-    }
+    SerialStatus status() const override { return serialStatus(rows_.size(), burned_); }
 
     // Marks the rows and commits, so that the mark outlives this process and the connection.
     void mark() override {
-        DatabaseList::Session& s = *list_.session_;
         open_ = false;
+        const auto failed = [&](std::string_view cause) {
+            return SerialListError(texts::markFailed(serial_, texts::aboutDataSource(list_.Path(), cause)));
+        };
+        // The rows are held by the transaction that locked them; a later session holds nothing.
+        if (!list_.holds(generation_)) throw failed(texts::claimLost);
+        DatabaseList::Session& s = *list_.session_;
+        if (rows_.empty()) {
+            s.connection.rollback();
+            return;
+        }
+        std::optional<std::string> transaction;
         try {
-            if (!rows_.empty()) {
-                std::vector<std::optional<std::string>> parameters;
-                if (s.shape.station) parameters.push_back(stationName());
-                parameters.push_back(serial_);
-                s.markSerial.execute(parameters);
-                // Exactly the rows held: any other count means rows the claim did not judge.
-                if (const std::size_t changed = s.markSerial.rowsChanged(); changed != rows_.size()) {
-                    s.connection.rollback();
-                    throw SerialListError(texts::markFailed(
-                        serial_, texts::aboutDataSource(list_.Path(), texts::rowsMarked(rows_.size(), changed))));
-                }
+            std::vector<std::optional<std::string>> parameters;
+            if (s.shape.station) parameters.push_back(list_.station_);
+            parameters.push_back(serial_);
+            s.markSerial.execute(parameters);
+            // The driver gives no result at all where no row changed.
+            const std::size_t changed = s.markSerial.rowsChanged();
+            if (changed > 0 && s.markSerial.fetch()) {
+                version_ = s.markSerial.text(1);
+                transaction = s.markSerial.text(2);
             }
-            s.connection.commit();
-            marked_ = !rows_.empty();
+            s.markSerial.close();
+            // Exactly the rows held: any other count means rows the claim did not judge.
+            if (changed != rows_.size()) {
+                s.connection.rollback();
+                throw failed(texts::rowsMarked(rows_.size(), changed));
+            }
         } catch (const OdbcFailure& f) {
             // The transaction is gone with the failure: nothing of it was marked.
             const bool busy = s.busy(f);
@@ -300,71 +371,104 @@ public:
                 s.connection.rollback();
             else
                 list_.drop();
-            throw SerialListError(texts::markFailed(
-                serial_,
-                texts::aboutDataSource(list_.Path(), busy ? texts::listBusy : texts::databaseFailed(f.what()))));
+            throw failed(busy ? texts::listBusy : texts::databaseFailed(f.what()));
+        }
+        const DatabaseList::Commit commit = list_.commit(s, transaction);
+        switch (commit.outcome) {
+        case DatabaseList::Outcome::Committed: marked_ = true; return;
+        case DatabaseList::Outcome::RolledBack: throw failed(texts::databaseFailed(commit.failure));
+        case DatabaseList::Outcome::Unknown:
+            throw SerialListError(texts::markUncertain(
+                serial_, texts::aboutDataSource(list_.Path(), texts::commitUnknown(commit.failure))));
         }
     }
 
-    // Each marked row back to what it held, in one transaction, where it still holds this mark:
-    // burned and, where the table names stations, by this station. A row changed since leaves
-    // them all as they are.
+    // Each marked row back to what it held, in one transaction, where it still holds this very
+    // mark: burned, and of the row version the mark made, which no other claim, and no undo of
+    // this one, can give it. A row changed since leaves them all as they are.
     void undo() override {
         if (!marked_) return;
-        try {
-            list_.run([&](DatabaseList::Session& s) {
-                const Shape& t = s.shape;
-                const bool byKey = static_cast<bool>(t.key);
-                if (!byKey && std::adjacent_find(rows_.begin(), rows_.end(), [](const HeldRow& a, const HeldRow& b) {
-                                  return a.flag != b.flag || a.time != b.time || a.station != b.station;
-                              }) != rows_.end())
-                    throw SerialListError(texts::aboutDataSource(list_.Path(), texts::rowsCannotBeToldApart));
-                const std::optional<std::string> station =
-                    t.station ? std::optional<std::string>(stationName()) : std::nullopt;
-                std::string sql = "UPDATE " + t.table + " SET " + t.flag.name + " = " + parameterFor(t.flag);
-                if (t.time) sql += ", " + t.time.name + " = " + parameterFor(t.time);
-                if (t.station) sql += ", " + t.station.name + " = " + parameterFor(t.station);
-                sql += " WHERE " + (byKey ? t.key.name + " = " + parameterFor(t.key) : t.serial.name + " = ?") +
-                       " AND " + burnedSql(t.flag.name);
-                if (station) sql += " AND " + filled(s.dialect.textOf, t.station.name) + " = ?";
-                OdbcStatement restore(s.connection, sql);
-                std::size_t restored = 0;
-                for (const HeldRow& row : rows_) {
-                    std::vector<std::optional<std::string>> parameters{row.flag};
-                    if (t.time) parameters.push_back(row.time);
-                    if (t.station) parameters.push_back(row.station);
-                    parameters.push_back(byKey ? row.key : serial_);
-                    if (station) parameters.push_back(station);
-                    restore.execute(parameters);
-                    restored += restore.rowsChanged();
-                    if (!byKey) break;  // one statement puts back every row
-                }
-                if (restored != rows_.size()) {
-                    s.connection.rollback();
-                    throw SerialListError(texts::aboutDataSource(list_.Path(), texts::markNoLongerHeld));
-                }
-                s.connection.commit();
-                return 0;
-            });
-        } catch (const SerialListError& e) {
-            throw SerialListError(texts::undoFailed(serial_, e.what()));
+        if (!version_) throw SerialListError(texts::undoFailed(serial_, texts::aboutDataSource(list_.Path(), texts::noRowVersion)));
+        // A put-back rolled back changed nothing: the rows still hold the mark, and one more
+        // try can change only them.
+        for (int attempt = 1;; ++attempt) {
+            DatabaseList::Commit commit{DatabaseList::Outcome::RolledBack, {}};
+            try {
+                commit = list_.run([&](DatabaseList::Session& s) { return putBack(s); });
+            } catch (const UncertainUndo&) {
+                throw;
+            } catch (const SerialListError& e) {
+                throw SerialListError(texts::undoFailed(serial_, e.what()));
+            }
+            switch (commit.outcome) {
+            case DatabaseList::Outcome::Committed: marked_ = false; return;
+            case DatabaseList::Outcome::Unknown:
+                throw UncertainUndo(texts::undoUncertain(
+                    serial_, texts::aboutDataSource(list_.Path(), texts::commitUnknown(commit.failure))));
+            case DatabaseList::Outcome::RolledBack:
+                if (attempt == 2)
+                    throw SerialListError(texts::undoFailed(
+                        serial_, texts::aboutDataSource(list_.Path(), texts::databaseFailed(commit.failure))));
+            }
         }
-        marked_ = false;
     }
 
 private:
     struct HeldRow {
         std::optional<std::string> key, flag, time, station;
     };
+
+    // The rows back to what they held, and the commit's outcome.
+    DatabaseList::Commit putBack(DatabaseList::Session& s) {
+        const Shape& t = s.shape;
+        const bool byKey = static_cast<bool>(t.key);
+        if (!byKey && std::adjacent_find(rows_.begin(), rows_.end(), [](const HeldRow& a, const HeldRow& b) {
+                          return a.flag != b.flag || a.time != b.time || a.station != b.station;
+                      }) != rows_.end())
+            throw SerialListError(texts::aboutDataSource(list_.Path(), texts::rowsCannotBeToldApart));
+        std::string sql = "UPDATE " + t.table + " SET " + t.flag.name + " = " + parameterFor(t.flag);
+        if (t.time) sql += ", " + t.time.name + " = " + parameterFor(t.time);
+        if (t.station) sql += ", " + t.station.name + " = " + parameterFor(t.station);
+        sql += " WHERE " + (byKey ? t.key.name + " = " + parameterFor(t.key) : t.serial.name + " = ?") + " AND " +
+               burnedSql(t.flag.name) + " AND " + s.dialect.rowVersion + " = ? RETURNING " +
+               orNull(s.dialect.transactionId);
+        OdbcStatement restore(s.connection, sql);
+        std::size_t restored = 0;
+        std::optional<std::string> transaction;
+        for (const HeldRow& row : rows_) {
+            std::vector<std::optional<std::string>> parameters{row.flag};
+            if (t.time) parameters.push_back(row.time);
+            if (t.station) parameters.push_back(row.station);
+            parameters.push_back(byKey ? row.key : serial_);
+            parameters.push_back(version_);
+            restore.execute(parameters);
+            const std::size_t changed = restore.rowsChanged();
+            if (changed > 0 && restore.fetch()) transaction = restore.text(1);
+            restore.close();
+            restored += changed;
+            if (!byKey) break;  // one statement puts back every row
+        }
+        if (restored != rows_.size()) {
+            // Someone changed the rows since the mark: another station may have the serial now.
+            s.connection.rollback();
+            throw UncertainUndo(
+                texts::undoUncertain(serial_, texts::aboutDataSource(list_.Path(), texts::markNoLongerHeld)));
+        }
+        return list_.commit(s, transaction);
+    }
+
     DatabaseList& list_;
     std::string serial_;
     std::vector<HeldRow> rows_;
+    std::uint64_t generation_ = 0;        // the session whose transaction holds the rows
+    std::optional<std::string> version_;  // the row version the mark made
     bool burned_ = false;
     bool open_ = false;    // the transaction holding the rows
     bool marked_ = false;  // the mark committed, not taken back
 };
 
-DatabaseList::DatabaseList(std::string dataSourcePath) : path_(std::move(dataSourcePath)) {}
+DatabaseList::DatabaseList(std::string dataSourcePath, std::string station)
+    : path_(std::move(dataSourcePath)), station_(std::move(station)) {}
 DatabaseList::~DatabaseList() = default;
 
 DatabaseList::Session& DatabaseList::session() {
@@ -382,7 +486,7 @@ DatabaseList::Session& DatabaseList::session() {
             bounds.execute({std::to_string(source.lockTimeoutMs), std::to_string(source.statementTimeoutMs)});
         }
         connection->commit();
-        session_ = std::make_unique<Session>(std::move(source), std::move(connection), *dialect);
+        session_ = std::make_unique<Session>(std::move(source), std::move(connection), *dialect, ++sessions_);
     } catch (const SerialListError& e) {
         throw SerialListError(texts::aboutDataSource(path_, e.what()));
     } catch (const OdbcFailure& f) {
@@ -394,6 +498,8 @@ DatabaseList::Session& DatabaseList::session() {
 }
 
 void DatabaseList::drop() noexcept { session_.reset(); }
+
+bool DatabaseList::holds(std::uint64_t generation) const { return session_ && session_->generation == generation; }
 
 std::optional<std::string> DatabaseList::nextFree() {
     return run([](Session& s) {
@@ -506,7 +612,20 @@ std::size_t DatabaseList::importRows(const std::vector<SerialRow>& rows) {
         OdbcStatement insert(s.connection, "INSERT INTO " + s.shape.table + " (" + s.shape.serial.name + ", " +
                                                s.shape.flag.name + ") VALUES (?, " + parameterFor(s.shape.flag) + ")");
         for (const SerialRow& row : rows) insert.execute({row.serial, importedFlag(row)});
-        s.connection.commit();
+        std::optional<std::string> transaction;
+        if (s.dialect.transactionId) {
+            OdbcStatement id(s.connection, std::string("SELECT ") + s.dialect.transactionId);
+            id.execute();
+            if (id.fetch()) transaction = id.text(1);
+            id.close();
+        }
+        const Commit commit = this->commit(s, transaction);
+        switch (commit.outcome) {
+        case Outcome::Committed: break;
+        case Outcome::RolledBack:
+            throw SerialListError(texts::aboutDataSource(path_, texts::databaseFailed(commit.failure)));
+        case Outcome::Unknown: throw SerialListError(texts::aboutDataSource(path_, texts::importUnknown(commit.failure)));
+        }
         return rows.size();
     });
 }

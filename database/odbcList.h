@@ -5,11 +5,17 @@
 //
 // A claim locks the serial's rows without waiting and judges them by value (the flag = 1 is
 // burned); its mark updates them and commits before the phone is written, and a refused write
-// puts back what the rows held. The first free serial leaves out rows another station holds, so
-// parallel stations are offered different serials. Every statement's waits are bounded (the
-// .dsn's LockTimeout= and StatementTimeout=): past them the list is busy, nothing changes.
+// puts back what the rows held, only where they still hold this very mark (the row version the
+// mark made). The first free serial leaves out rows another station holds, so parallel stations
+// are offered different serials. Every statement's waits are bounded (the .dsn's LockTimeout= and
+// StatementTimeout=): past them the list is busy, nothing changes.
+//
+// A COMMIT whose reply is lost may have taken effect or not. It is never sent again: the list
+// asks the server what became of the transaction, by its id, on a new connection, and where the
+// server cannot tell, it changes nothing more and says that it cannot tell.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,13 +23,15 @@
 #include <vector>
 
 #include "serials/serialList.h"
+#include "database/stationName.h"
 #include "serials/serialRows.h"
 
 namespace serials {
 
 class DatabaseList : public SerialList {
 public:
-    explicit DatabaseList(std::string dataSourcePath);
+    // `station`: the name a mark writes into 工位, where the table has the column.
+    explicit DatabaseList(std::string dataSourcePath, std::string station = stationName());
     ~DatabaseList() override;
     const std::string& Path() const { return path_; }
 
@@ -48,13 +56,29 @@ public:
 
 private:
     friend class DatabaseClaim;
+    // What became of a transaction that was asked to commit.
+    enum class Outcome { Committed, RolledBack, Unknown };
+    struct Commit {
+        Outcome outcome;
+        std::string failure;  // the driver's text, when the COMMIT failed
+    };
+
     Session& session();
+    // Whether the session made `generation`-th is still the one open: a claim's rows are held
+    // by the transaction of the session that locked them, and by no later one.
+    bool holds(std::uint64_t generation) const;
     void drop() noexcept;  // after a failure the next call connects afresh
     template <typename Step>
     auto run(Step step);
+    // Commits the session's open transaction, whose id is `transaction` (nullopt where the server
+    // gives none). Never throws and never sends the COMMIT twice.
+    Commit commit(Session& s, const std::optional<std::string>& transaction);
+    Outcome outcomeOf(const std::optional<std::string>& transaction);
 
     std::string path_;
+    std::string station_;
     std::unique_ptr<Session> session_;
+    std::uint64_t sessions_ = 0;  // sessions made so far
 };
 
 }  // namespace serials

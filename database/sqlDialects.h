@@ -29,6 +29,16 @@ struct SqlDialect {
     // driver's own savepoint before each statement is a round trip for nothing; and no driver
     // log of statements and serials, whatever the system's driver settings say.
     const char* driverSettings;
+    // What tells one change of a row from every other: a column (or expression) whose value a
+    // row gets anew with each update, which no other transaction can give it. An undo compares
+    // it, so that it puts back only its own mark. nullptr: the server has none, and a mark
+    // refused by the phone stays burned (a gap) rather than be undone blind.
+    const char* rowVersion;
+    // The open transaction's id, as text, to ask after it once its COMMIT's reply is lost.
+    const char* transactionId;
+    // Asks what became of a transaction (one parameter, its id): 1 committed, 0 rolled back,
+    // NULL still running or no longer known. nullptr: the server cannot tell.
+    const char* transactionStatus;
 };
 
 // nullptr: a server this program does not know.

@@ -97,6 +97,9 @@ void SerialCommands::Button7Click() {
     case WriteOutcome::RefusedMarked:
         // Not in the phone, but burned in the list: the general error report names the serial,
         // the list and the cause, so the operator can free it by hand.
+    case WriteOutcome::RefusedUncertain:
+        // Not in this phone; whether it is free or in another phone is not known: the report
+        // says so, and never to free it.
         form_.ShowMessage(console_texts::setFailed);
         throw std::runtime_error(result.error);
     case WriteOutcome::WrittenUnchecked: form_.ShowMessage(console_texts::setSucceeded); return;

@@ -24,6 +24,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An undo that could not tell whether it took effect, or found the mark changed by someone else
+// since: the serial may be free again, or in another station's phone by now. Nobody may free it
+// by hand on this station's word.
+class UncertainUndo : public SerialListError {
+public:
+    using SerialListError::SerialListError;
+};
+
 // A serial judged over all its rows.
 enum class SerialStatus {
     Absent,  // no row holds it
@@ -49,7 +57,7 @@ public:
     // Takes back what mark() did, while the claim is still held: each row it marked goes back to
     // exactly what it held before, where it still holds this mark. Nothing when mark() changed
     // nothing. Throws SerialListError naming the serial, the list and the cause; the serial then
-    // stays burned.
+    // stays burned. Throws UncertainUndo where it cannot tell what became of the mark.
     virtual void undo() = 0;
 };
 

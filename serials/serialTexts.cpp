@@ -12,4 +12,16 @@ std::string undoFailed(std::string_view serial, std::string_view inner) {
            std::string(inner);
 }
 
+std::string markUncertain(std::string_view serial, std::string_view inner) {
+    return "无法确认序列号“" + std::string(serial) +
+           "”是否已标记为已烧录，没有写入话机；再次点击“设置序列号”时，若它已标记，将不会再写入：" +
+           std::string(inner);
+}
+
+std::string undoUncertain(std::string_view serial, std::string_view inner) {
+    return "话机拒绝了序列号“" + std::string(serial) +
+           "”，但无法确认它的标记是否已撤销：它可能已被其他工位分配并写入话机，请勿手动改回它的标志：" +
+           std::string(inner);
+}
+
 }  // namespace serials::texts

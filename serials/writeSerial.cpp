@@ -24,6 +24,8 @@ WriteResult writeSerial(SerialList& list, PhoneWrite& phone, std::string_view se
     if (phone.write(serial)) return {WriteOutcome::Written, {}};
     try {
         claim->undo();
+    } catch (const UncertainUndo& e) {
+        return {WriteOutcome::RefusedUncertain, e.what()};
     } catch (const SerialListError& e) {
         return {WriteOutcome::RefusedMarked, e.what()};
     }

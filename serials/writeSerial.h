@@ -24,13 +24,16 @@ enum class WriteOutcome {
     PhoneRefused,      // the phone refused it: the mark was taken back, the list is as it was
     RefusedMarked,     // the phone refused it and the mark could not be taken back: the serial is
                        // burned in the list and in no phone; `error` names the serial and the cause
+    RefusedUncertain,  // the phone refused it and what became of the mark is not known (a reply
+                       // lost, or the rows changed by someone else): the serial may be free or in
+                       // another phone; `error` says so, and never to free it by hand
     Written,           // marked burned, then taken by the phone
     WrittenUnchecked,  // there is no list at all: in the phone, nothing checked or marked
 };
 
 struct WriteResult {
     WriteOutcome outcome = WriteOutcome::NotASerial;
-    std::string error;  // ListUnusable, RefusedMarked: the list's failure text
+    std::string error;  // ListUnusable, RefusedMarked, RefusedUncertain: the list's failure text
 };
 
 WriteResult writeSerial(SerialList& list, PhoneWrite& phone, std::string_view serial);

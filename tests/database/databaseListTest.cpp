@@ -141,18 +141,21 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
              phone.accepts = false;
              phone.meanwhile = [&t] { t.cutConnections(); };
          }},
-        {"the phone refuses after the row was changed by hand: left as it is, reported",
+        // Rewritten with the very values the mark wrote, as another station of the same name
+        // marking it would: the row is not this mark's any more, whatever it holds.
+        {"the phone refuses after the row was rewritten since the mark: left as it is, never to be freed",
          "S7",
-         WriteOutcome::RefusedMarked,
+         WriteOutcome::RefusedUncertain,
          true,
          {"1"},
          [](DatabaseList& t, Phone& phone, auto&) {
              phone.accepts = false;
              phone.meanwhile = [&t] {
-                 t.admin.run("UPDATE " + t.table + " SET \"工位\" = 'by hand' WHERE \"序列号\" = 'S7'");
+                 t.admin.run("UPDATE " + t.table + " SET \"标志\" = 1, \"工位\" = \"工位\", \"烧录时间\" = \"烧录时间\" "
+                             "WHERE \"序列号\" = 'S7'");
              };
          },
-         "序列号“S7”已标记为已烧录，但话机拒绝了写入，标记未能撤销"},
+         "它可能已被其他工位分配并写入话机，请勿手动改回它的标志"},
         // Whatever refuses the mark refuses the write.
         {"a station column too narrow for the station's name",
          "S7",
