@@ -432,21 +432,23 @@ private:
         sql += " WHERE " + (byKey ? t.key.name + " = " + parameterFor(t.key) : t.serial.name + " = ?") + " AND " +
                burnedSql(t.flag.name) + " AND " + s.dialect.rowVersion + " = ? RETURNING " +
                orNull(s.dialect.transactionId);
-        OdbcStatement restore(s.connection, sql);
         std::size_t restored = 0;
         std::optional<std::string> transaction;
-        for (const HeldRow& row : rows_) {
-            std::vector<std::optional<std::string>> parameters{row.flag};
-            if (t.time) parameters.push_back(row.time);
-            if (t.station) parameters.push_back(row.station);
-            parameters.push_back(byKey ? row.key : serial_);
-            parameters.push_back(version_);
-            restore.execute(parameters);
-            const std::size_t changed = restore.rowsChanged();
-            if (changed > 0 && restore.fetch()) transaction = restore.text(1);
-            restore.close();
-            restored += changed;
-            if (!byKey) break;  // one statement puts back every row
+        {  // the statement ends before the commit, which may drop its connection
+            OdbcStatement restore(s.connection, sql);
+            for (const HeldRow& row : rows_) {
+                std::vector<std::optional<std::string>> parameters{row.flag};
+                if (t.time) parameters.push_back(row.time);
+                if (t.station) parameters.push_back(row.station);
+                parameters.push_back(byKey ? row.key : serial_);
+                parameters.push_back(version_);
+                restore.execute(parameters);
+                const std::size_t changed = restore.rowsChanged();
+                if (changed > 0 && restore.fetch()) transaction = restore.text(1);
+                restore.close();
+                restored += changed;
+                if (!byKey) break;  // one statement puts back every row
+            }
         }
         if (restored != rows_.size()) {
             // Someone changed the rows since the mark: another station may have the serial now.
@@ -591,33 +593,36 @@ std::optional<std::string> importedFlag(const SerialRow& row) {
 
 std::size_t DatabaseList::importRows(const std::vector<SerialRow>& rows) {
     return run([&](Session& s) {
-        OdbcStatement(s.connection, filled(s.dialect.lockTable, s.shape.table)).execute();
-        OdbcStatement present(s.connection, "SELECT 1 FROM " + s.shape.table + " WHERE " + s.shape.serial.name +
-                                                " = ?" + s.dialect.firstRowOnly);
-        std::vector<std::string> already;
-        for (const SerialRow& row : rows) {
-            present.execute({row.serial});
-            if (present.fetch()) already.push_back(row.serial);
-        }
-        present.close();
-        if (!already.empty()) {
-            s.connection.rollback();
-            std::string some;
-            for (std::size_t i = 0; i < std::min<std::size_t>(already.size(), 5); ++i)
-                some += (i ? "、" : "") + already[i];
-            if (already.size() > 5) some += "……";
-            throw SerialListError(
-                texts::aboutDataSource(path_, texts::alreadyInTable(s.source.table, some, already.size())));
-        }
-        OdbcStatement insert(s.connection, "INSERT INTO " + s.shape.table + " (" + s.shape.serial.name + ", " +
-                                               s.shape.flag.name + ") VALUES (?, " + parameterFor(s.shape.flag) + ")");
-        for (const SerialRow& row : rows) insert.execute({row.serial, importedFlag(row)});
         std::optional<std::string> transaction;
-        if (s.dialect.transactionId) {
-            OdbcStatement id(s.connection, std::string("SELECT ") + s.dialect.transactionId);
-            id.execute();
-            if (id.fetch()) transaction = id.text(1);
-            id.close();
+        {  // the statements end before the commit, which may drop their connection
+            OdbcStatement(s.connection, filled(s.dialect.lockTable, s.shape.table)).execute();
+            OdbcStatement present(s.connection, "SELECT 1 FROM " + s.shape.table + " WHERE " + s.shape.serial.name +
+                                                    " = ?" + s.dialect.firstRowOnly);
+            std::vector<std::string> already;
+            for (const SerialRow& row : rows) {
+                present.execute({row.serial});
+                if (present.fetch()) already.push_back(row.serial);
+            }
+            present.close();
+            if (!already.empty()) {
+                s.connection.rollback();
+                std::string some;
+                for (std::size_t i = 0; i < std::min<std::size_t>(already.size(), 5); ++i)
+                    some += (i ? "、" : "") + already[i];
+                if (already.size() > 5) some += "……";
+                throw SerialListError(
+                    texts::aboutDataSource(path_, texts::alreadyInTable(s.source.table, some, already.size())));
+            }
+            OdbcStatement insert(s.connection, "INSERT INTO " + s.shape.table + " (" + s.shape.serial.name + ", " +
+                                                   s.shape.flag.name + ") VALUES (?, " + parameterFor(s.shape.flag) +
+                                                   ")");
+            for (const SerialRow& row : rows) insert.execute({row.serial, importedFlag(row)});
+            if (s.dialect.transactionId) {
+                OdbcStatement id(s.connection, std::string("SELECT ") + s.dialect.transactionId);
+                id.execute();
+                if (id.fetch()) transaction = id.text(1);
+                id.close();
+            }
         }
         const Commit commit = this->commit(s, transaction);
         switch (commit.outcome) {
