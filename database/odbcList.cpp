@@ -158,6 +158,7 @@ struct DatabaseList::Session {
     OdbcConnection& connection;
     const SqlDialect& dialect;
     std::uint64_t generation;
+    std::optional<std::string> serverStarted;  // this run of the server, where the server says
     Shape shape;
     OdbcStatement firstFree, takeFirstFree, lockSerial, markSerial;
 
@@ -255,8 +256,9 @@ DatabaseList::Commit DatabaseList::commit(Session& s, const std::optional<std::s
         // The server may have committed and its answer been lost on the way, or it may never
         // have seen the COMMIT: only the server can say which.
         std::string failure = f.what();
+        const std::optional<std::string> started = s.serverStarted;
         drop();
-        return {outcomeOf(transaction), std::move(failure)};
+        return {outcomeOf(transaction, started), std::move(failure)};
     }
 }
 
@@ -264,16 +266,20 @@ DatabaseList::Commit DatabaseList::commit(Session& s, const std::optional<std::s
 // restarted after a crash answers again within a few seconds.
 constexpr auto kOutcomeWait = std::chrono::seconds(5);
 
-// Asks a new session what became of the transaction. A transaction whose connection was cut
-// before its COMMIT arrived is still running until the server notices the cut, and the server
-// may be on its way back up after a restart: both are waited for, up to the statement's bound.
-DatabaseList::Outcome DatabaseList::outcomeOf(const std::optional<std::string>& transaction) {
-    if (!transaction) return Outcome::Unknown;
+// Asks a new session what became of the transaction, of the server that ran it. A transaction
+// whose connection was cut before its COMMIT arrived is still running until the server notices
+// the cut, and the server may be out of reach for a moment: both are waited for, a few seconds.
+// A server that restarted since cannot tell: the transaction may have been lost in the crash
+// and its id given to another.
+DatabaseList::Outcome DatabaseList::outcomeOf(const std::optional<std::string>& transaction,
+                                              const std::optional<std::string>& serverStarted) {
+    if (!transaction || !serverStarted) return Outcome::Unknown;
     const auto until = std::chrono::steady_clock::now() + kOutcomeWait;
     for (;;) {
         try {
             Session& s = session();
-            if (!s.dialect.transactionStatus) return Outcome::Unknown;
+            // Restarted since: the id may be another transaction's by now.
+            if (!s.dialect.transactionStatus || s.serverStarted != serverStarted) return Outcome::Unknown;
             OdbcStatement ask(s.connection, s.dialect.transactionStatus);
             ask.execute({*transaction});
             const std::optional<std::string> status = ask.fetch() ? ask.text(1) : std::nullopt;
@@ -487,8 +493,16 @@ DatabaseList::Session& DatabaseList::session() {
             OdbcStatement bounds(*connection, dialect->boundWaits);
             bounds.execute({std::to_string(source.lockTimeoutMs), std::to_string(source.statementTimeoutMs)});
         }
+        std::optional<std::string> started;
+        if (dialect->serverStarted) {
+            OdbcStatement run(*connection, std::string("SELECT ") + dialect->serverStarted);
+            run.execute();
+            if (run.fetch()) started = run.text(1);
+            run.close();
+        }
         connection->commit();
         session_ = std::make_unique<Session>(std::move(source), std::move(connection), *dialect, ++sessions_);
+        session_->serverStarted = std::move(started);
     } catch (const SerialListError& e) {
         throw SerialListError(texts::aboutDataSource(path_, e.what()));
     } catch (const OdbcFailure& f) {

@@ -73,7 +73,7 @@ private:
     // Commits the session's open transaction, whose id is `transaction` (nullopt where the server
     // gives none). Never throws and never sends the COMMIT twice.
     Commit commit(Session& s, const std::optional<std::string>& transaction);
-    Outcome outcomeOf(const std::optional<std::string>& transaction);
+    Outcome outcomeOf(const std::optional<std::string>& transaction, const std::optional<std::string>& serverStarted);
 
     std::string path_;
     std::string station_;

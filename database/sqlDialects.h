@@ -36,6 +36,10 @@ struct SqlDialect {
     const char* rowVersion;
     // The open transaction's id, as text, to ask after it once its COMMIT's reply is lost.
     const char* transactionId;
+    // When the server started, as text. A transaction's id is the server's word only while the
+    // server runs: a crash can take a transaction that never reached the log, and its id is
+    // given out again after the restart. So an outcome is asked after only of the same run.
+    const char* serverStarted;
     // Asks what became of a transaction (one parameter, its id): 1 committed, 0 rolled back,
     // NULL still running or no longer known. nullptr: the server cannot tell.
     const char* transactionStatus;

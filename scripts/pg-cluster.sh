@@ -5,6 +5,8 @@
 #                             and keeps them in DIR/env, and a data source file for its table
 #                             sheet1 in DIR/line.dsn
 #   pg-cluster.sh stop DIR    stop it (the folder stays until removed)
+#   pg-cluster.sh crash DIR   stop it at once, as a crash would: no shutdown checkpoint, the
+#                             next start recovers from the log
 #   pg-cluster.sh resume DIR  start a stopped one again, as it was
 # PostgreSQL refuses to run as root, so as root its programs run as the postgres user.
 set -euo pipefail
@@ -41,6 +43,10 @@ export BRASKLET_PG_PASSWORD=$password
 export BRASKLET_PG_SOCKET=$dir
 export BRASKLET_PG_DIR=$dir
 ENV
+  # The driver as the system registers it, without its own logs: Debian's entry turns on CommLog,
+  # and every process would leave a log in the temporary folder.
+  sed -e 's/^\(CommLog\|Debug\)=.*/\1=0/' /etc/odbcinst.ini >"$dir/odbcinst.ini"
+  echo "export ODBCSYSINI=$dir" >>"$dir/env"
   chmod 644 "$dir/env"
   cat >"$dir/line.dsn" <<DSN
 [ODBC]
@@ -61,8 +67,11 @@ resume)
 stop)
   [ ! -f "$dir/data/postmaster.pid" ] || as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
   ;;
+crash)
+  [ ! -f "$dir/data/postmaster.pid" ] || as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
+  ;;
 *)
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop|crash|resume DIR" >&2
   exit 2
   ;;
 esac

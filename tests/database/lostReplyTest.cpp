@@ -107,18 +107,20 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
     const struct {
         const char* name;
         bool phoneAccepts;
+        bool reachesServer;     // the COMMIT reaches the server, or the connection is cut before it
         bool serverOutOfReach;  // after the answer is lost, no new connection gets through
         WriteOutcome outcome;
         std::vector<std::string> taken;
         const char* flagAfter;
         const char* errorHas;
     } cases[] = {
-        {"mark_answered", true, false, WriteOutcome::Written, {"S1"}, "1", ""},
+        {"mark_answered", true, true, false, WriteOutcome::Written, {"S1"}, "1", ""},
+        {"mark_never_arrived", true, false, false, WriteOutcome::ListUnusable, {}, "0", "序列号“S1”未能标记为已烧录"},
         // The server did commit, but the list cannot know it: nothing is sent, and the message
         // does not say that the serial was not marked.
-        {"mark_unknown", true, true, WriteOutcome::ListUnusable, {}, "1", "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
-        {"undo_answered", false, false, WriteOutcome::PhoneRefused, {}, "0", ""},
-        {"undo_unknown", false, true, WriteOutcome::RefusedUncertain, {}, "0", "请勿手动改回它的标志"},
+        {"mark_unknown", true, true, true, WriteOutcome::ListUnusable, {}, "1", "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
+        {"undo_answered", false, true, false, WriteOutcome::PhoneRefused, {}, "0", ""},
+        {"undo_unknown", false, true, true, WriteOutcome::RefusedUncertain, {}, "0", "请勿手动改回它的标志"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,10 +129,11 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
         ASSERT_EQ(list.stats().rows, 3u);  // connected: the next COMMIT and connection are the write's
         LinePhone phone;
         phone.accepts = c.phoneAccepts;
+        const auto fault = [&] { c.reachesServer ? proxy.loseNextCommitReply() : proxy.cutBeforeNextCommit(); };
         if (c.phoneAccepts)
-            proxy.loseNextCommitReply();  // the mark's
+            fault();  // the mark's
         else
-            phone.meanwhile = [&] { proxy.loseNextCommitReply(); };  // the undo's
+            phone.meanwhile = fault;  // the undo's
         proxy.refuseConnections(false);
         proxy.onConnect([&] { proxy.refuseConnections(c.serverOutOfReach); });
 

@@ -195,7 +195,6 @@ void FaultProxy::serve(std::shared_ptr<Connection> c) {
         {
             std::lock_guard lock(mutex_);
             ++(counts_.*counter);
-            if (counter != &Counts::cuts) ++counts_.cuts;
         }
         fault(what);
     };
@@ -238,7 +237,7 @@ void FaultProxy::serve(std::shared_ptr<Connection> c) {
                 if (startup) {
                     const std::uint32_t code = bigEndian32(message.data() + 4);
                     startup = code == kSslRequest || code == kGssRequest;
-                } else if (draw(chaos_.cutBeforeMessage)) {
+                } else if (draw(chaos_.cutBeforeMessage) || (commits(message) && cutNextCommit_.exchange(false))) {
                     cut("cut before a message", &Counts::cuts);
                     ended = true;
                     break;

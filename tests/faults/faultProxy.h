@@ -41,6 +41,8 @@ public:
     // The next COMMIT a client sends reaches the server; the server's answer does not reach the
     // client, whose connection is cut once the server has answered.
     void loseNextCommitReply() { loseNextCommit_ = true; }
+    // The next COMMIT a client sends never reaches the server: the connection is cut before it.
+    void cutBeforeNextCommit() { cutNextCommit_ = true; }
     // Done before each new connection is forwarded, on that connection's thread: a reconnect
     // that takes as long as it runs.
     void onConnect(std::function<void()> action);
@@ -66,6 +68,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> loseNextCommit_{false};
+    std::atomic<bool> cutNextCommit_{false};
     std::atomic<bool> refusing_{false};
     mutable std::mutex mutex_;  // everything below
     std::mt19937 random_;
