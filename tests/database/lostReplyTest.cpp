@@ -3,6 +3,8 @@
 // next, no serial may end up in two phones, and no message may say what did not happen.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,10 +35,10 @@ struct LinePhone : serials::PhoneWrite {
 class LostReply : public ::testing::Test {
 public:
     void make(const std::string& name, bool auditColumns) {
-        table = testdb::freshSchema(admin, "lost_" + name) + ".sheet1";
-        admin.run("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer" +
+        table = testdb::freshSchema(admin(), "lost_" + name) + ".sheet1";
+        admin().run("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer" +
                   (auditColumns ? ", \"烧录时间\" timestamp, \"工位\" text" : "") + ")");
-        admin.run("INSERT INTO " + table + " (\"序列号\", \"标志\") VALUES ('S1', 0), ('S2', 0), ('S3', 0)");
+        admin().run("INSERT INTO " + table + " (\"序列号\", \"标志\") VALUES ('S1', 0), ('S2', 0), ('S3', 0)");
         direct = folder.file(name + "-direct.dsn");
         proxied = folder.file(name + "-proxied.dsn");
         testfiles::writeFile(direct, testdb::dsnText(table));
@@ -45,11 +47,24 @@ public:
         text.replace(text.find(port), port.size(), "PORT=" + std::to_string(proxy.port()));
         testfiles::writeFile(proxied, text);
     }
+    // Stopped at once, as a crash would stop it, and started again.
+    void restartServer() {
+        const std::string cluster = testdb::env("BRASKLET_PG_DIR"), scripts = SCRIPTS_DIR;
+        ASSERT_EQ(std::system((scripts + "/pg-cluster.sh crash " + cluster).c_str()), 0);
+        ASSERT_EQ(std::system((scripts + "/pg-cluster.sh resume " + cluster).c_str()), 0);
+        restarted_ = true;
+    }
     std::string flag(const std::string& serial) {
-        return admin.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = '" + serial + "'").at(0);
+        return admin().column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = '" + serial + "'").at(0);
     }
 
-    testdb::Admin admin;
+    // The test's own connection, made again after the server restarted.
+    testdb::Admin& admin() {
+        if (!admin_ || restarted_.exchange(false)) admin_.emplace();
+        return *admin_;
+    }
+    std::optional<testdb::Admin> admin_;
+    std::atomic<bool> restarted_{false};
     testfiles::TempFolder folder;
     faults::FaultProxy proxy{std::stoi(testdb::env("BRASKLET_PG_PORT"))};
     std::string table, direct, proxied;
@@ -109,18 +124,23 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
         bool phoneAccepts;
         bool reachesServer;     // the COMMIT reaches the server, or the connection is cut before it
         bool serverOutOfReach;  // after the answer is lost, no new connection gets through
+        bool serverRestarts;    // the server crashes and starts again before the list asks
         WriteOutcome outcome;
         std::vector<std::string> taken;
         const char* flagAfter;
         const char* errorHas;
     } cases[] = {
-        {"mark_answered", true, true, false, WriteOutcome::Written, {"S1"}, "1", ""},
-        {"mark_never_arrived", true, false, false, WriteOutcome::ListUnusable, {}, "0", "序列号“S1”未能标记为已烧录"},
+        {"mark_answered", true, true, false, false, WriteOutcome::Written, {"S1"}, "1", ""},
+        {"mark_never_arrived", true, false, false, false, WriteOutcome::ListUnusable, {}, "0", "序列号“S1”未能标记为已烧录"},
+        // A crash may lose a transaction and give its id to another after the restart: the
+        // server's word on that id is worth nothing then.
+        {"mark_server_restarted", true, false, false, true, WriteOutcome::ListUnusable, {}, "0",
+         "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
         // The server did commit, but the list cannot know it: nothing is sent, and the message
         // does not say that the serial was not marked.
-        {"mark_unknown", true, true, true, WriteOutcome::ListUnusable, {}, "1", "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
-        {"undo_answered", false, true, false, WriteOutcome::PhoneRefused, {}, "0", ""},
-        {"undo_unknown", false, true, true, WriteOutcome::RefusedUncertain, {}, "0", "请勿手动改回它的标志"},
+        {"mark_unknown", true, true, true, false, WriteOutcome::ListUnusable, {}, "1", "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
+        {"undo_answered", false, true, false, false, WriteOutcome::PhoneRefused, {}, "0", ""},
+        {"undo_unknown", false, true, true, false, WriteOutcome::RefusedUncertain, {}, "0", "请勿手动改回它的标志"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +155,10 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
         else
             phone.meanwhile = fault;  // the undo's
         proxy.refuseConnections(false);
-        proxy.onConnect([&] { proxy.refuseConnections(c.serverOutOfReach); });
+        proxy.onConnect([&] {
+            proxy.refuseConnections(c.serverOutOfReach);
+            if (c.serverRestarts) restartServer();
+        });
 
         const serials::WriteResult result = serials::writeSerial(list, phone, "S1");
         proxy.onConnect(nullptr);
@@ -152,14 +175,14 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
 // have said they were already there.
 TEST_F(LostReply, AnImportWhoseAnswerIsLostReportsWhatTheServerDid) {
     make("import", true);
-    admin.run("DELETE FROM " + table);
+    admin().run("DELETE FROM " + table);
     serials::DatabaseList list(proxied, "line-pc");
     ASSERT_EQ(list.stats().rows, 0u);  // connected: the next COMMIT is the import's
     proxy.loseNextCommitReply();
     const std::vector<serials::SerialRow> rows = {{"N1", "0", serials::FlagState::Free},
                                                    {"N2", "1", serials::FlagState::Burned}};
     EXPECT_EQ(list.importRows(rows), 2u);
-    EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table), std::vector<std::string>{"2"});
+    EXPECT_EQ(admin().column("SELECT COUNT(*) FROM " + table), std::vector<std::string>{"2"});
     EXPECT_EQ(proxy.counts().lostCommitReplies, 1);
 }
 
