@@ -32,6 +32,8 @@ inline constexpr const char* claimLost = "的数据库连接在标记之前已�
 // A server that cannot tell one change of a row from another: an undo cannot be sure to take
 // back only its own mark.
 inline constexpr const char* noRowVersion = "所指的数据库无法区分各次改动，不能确保只撤销本工位的标记";
+// The driver found its connection gone by the time it answered a COMMIT.
+inline constexpr const char* connectionLost = "与数据库的连接已断开";
 // The reply to a COMMIT did not come, and the server could not be asked what became of it.
 std::string commitUnknown(std::string_view cause);
 // An import whose COMMIT's reply was lost, its outcome unknown.

@@ -157,6 +157,12 @@ void OdbcConnection::commit() {
 
 void OdbcConnection::rollback() noexcept { SQLEndTran(SQL_HANDLE_DBC, dbc_.handle, SQL_ROLLBACK); }
 
+bool OdbcConnection::lost() noexcept {
+    SQLUINTEGER dead = SQL_CD_TRUE;
+    const SQLRETURN r = SQLGetConnectAttrW(dbc_.handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return !SQL_SUCCEEDED(r) || dead == SQL_CD_TRUE;
+}
+
 void OdbcConnection::check(SQLRETURN result, SQLSMALLINT type, SQLHANDLE handle) const {
     if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA) throw diagnostics(type, handle, secrets_);
 }

@@ -44,6 +44,11 @@ public:
     std::string serverName();
     void commit();
     void rollback() noexcept;
+    // Whether the driver knows the connection to be gone. A driver that loses its connection
+    // in a call that reports nothing (freeing a statement) then takes a COMMIT for a transaction
+    // no longer open and answers it with success: so a COMMIT's success counts only on a
+    // connection still there.
+    bool lost() noexcept;
     SQLHANDLE handle() const { return dbc_.handle; }
     // The columns of the table's primary key, in key order; empty when it has none.
     std::vector<std::string> primaryKey(std::string_view table);

@@ -160,7 +160,7 @@ struct DatabaseList::Session {
     std::uint64_t generation;
     std::optional<std::string> serverStarted;  // this run of the server, where the server says
     Shape shape;
-    OdbcStatement firstFree, takeFirstFree, lockSerial, markSerial;
+    OdbcStatement firstFree, takeFirstFree, lockSerial, markSerial, restoreRows;
 
     Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d, std::uint64_t generation);
     bool busy(const OdbcFailure& f) const { return waitRanOut(dialect, f); }
@@ -192,6 +192,17 @@ std::unique_ptr<OdbcConnection> connect(const DataSourceFile& source) {
 // An expression of the dialect, or NULL where the server has none.
 std::string orNull(const char* expression) { return expression ? expression : "NULL"; }
 
+// Puts a row back to what it held (the flag, then the time and the station where the table has
+// them), by its key, else by the serial, where it still holds the mark of a row version (the last
+// parameter); gives back the transaction's id for each row it changed.
+std::string restoreQuery(const Shape& t, const SqlDialect& d) {
+    std::string sql = "UPDATE " + t.table + " SET " + t.flag.name + " = " + parameterFor(t.flag);
+    if (t.time) sql += ", " + t.time.name + " = " + parameterFor(t.time);
+    if (t.station) sql += ", " + t.station.name + " = " + parameterFor(t.station);
+    return sql + " WHERE " + (t.key ? t.key.name + " = " + parameterFor(t.key) : t.serial.name + " = ?") + " AND " +
+           burnedSql(t.flag.name) + " AND " + orNull(d.rowVersion) + " = ? RETURNING " + orNull(d.transactionId);
+}
+
 DatabaseList::Session::Session(DataSourceFile file, std::unique_ptr<OdbcConnection> c, const SqlDialect& d,
                                std::uint64_t made)
     : source(std::move(file)),
@@ -211,7 +222,11 @@ DatabaseList::Session::Session(DataSourceFile file, std::unique_ptr<OdbcConnecti
                                  (shape.time ? ", " + shape.time.name + " = " + dialect.now : "") +
                                  (shape.station ? ", " + shape.station.name + " = ?" : "") + " WHERE " +
                                  shape.serial.name + " = ? RETURNING " + orNull(dialect.rowVersion) + ", " +
-                                 orNull(dialect.transactionId)) {}
+                                 orNull(dialect.transactionId)),
+      // Prepared with the others, not for each undo: a statement freed inside the undo's
+      // transaction costs the driver a round trip before the COMMIT, one more place to lose
+      // the connection without a word.
+      restoreRows(connection, restoreQuery(shape, dialect)) {}
 
 // Runs one step on the session. A lock or a statement past its bound is a busy list: the
 // transaction is rolled back and the click can be repeated. A connection that went away since
@@ -221,9 +236,10 @@ DatabaseList::Session::Session(DataSourceFile file, std::unique_ptr<OdbcConnecti
 // Running a step again is safe only because a failed step has changed nothing: every statement
 // of it runs in the session's open transaction, which ends with the failure (a connection gone
 // takes its transaction with it), and the one statement that could have taken effect before a
-// failure, the COMMIT, never fails out of a step: commit() settles it, asking the server where
-// the reply was lost, and hands the step its outcome. So a claim, a mark, an undo, `take`, a
-// count or an import runs at most once to its end, whatever the network does.
+// failure, the COMMIT of a transaction that wrote, never fails out of a step: commit() settles
+// it, asking the server where the reply was lost, and hands the step its outcome. So a mark, an
+// undo, `take` or an import runs at most once to its end, whatever the network does; a claim, a
+// count or the first free serial, run twice, only reads or locks twice.
 template <typename Step>
 auto DatabaseList::run(Step step) {
     const bool reused = session_ != nullptr;
@@ -249,17 +265,19 @@ auto DatabaseList::run(Step step) {
 }
 
 DatabaseList::Commit DatabaseList::commit(Session& s, const std::optional<std::string>& transaction) {
+    std::string failure;
     try {
         s.connection.commit();
-        return {Outcome::Committed, {}};
+        if (!s.connection.lost()) return {Outcome::Committed, {}};
+        failure = texts::connectionLost;
     } catch (const OdbcFailure& f) {
-        // The server may have committed and its answer been lost on the way, or it may never
-        // have seen the COMMIT: only the server can say which.
-        std::string failure = f.what();
-        const std::optional<std::string> started = s.serverStarted;
-        drop();
-        return {outcomeOf(transaction, started), std::move(failure)};
+        failure = f.what();
     }
+    // The server may have committed and its answer been lost on the way, or it may never have
+    // seen the COMMIT: only the server can say which.
+    const std::optional<std::string> started = s.serverStarted;
+    drop();
+    return {outcomeOf(transaction, started), std::move(failure)};
 }
 
 // How long the list keeps asking after a transaction before it says it cannot tell: a server
@@ -432,29 +450,21 @@ private:
                           return a.flag != b.flag || a.time != b.time || a.station != b.station;
                       }) != rows_.end())
             throw SerialListError(texts::aboutDataSource(list_.Path(), texts::rowsCannotBeToldApart));
-        std::string sql = "UPDATE " + t.table + " SET " + t.flag.name + " = " + parameterFor(t.flag);
-        if (t.time) sql += ", " + t.time.name + " = " + parameterFor(t.time);
-        if (t.station) sql += ", " + t.station.name + " = " + parameterFor(t.station);
-        sql += " WHERE " + (byKey ? t.key.name + " = " + parameterFor(t.key) : t.serial.name + " = ?") + " AND " +
-               burnedSql(t.flag.name) + " AND " + s.dialect.rowVersion + " = ? RETURNING " +
-               orNull(s.dialect.transactionId);
         std::size_t restored = 0;
         std::optional<std::string> transaction;
-        {  // the statement ends before the commit, which may drop its connection
-            OdbcStatement restore(s.connection, sql);
-            for (const HeldRow& row : rows_) {
-                std::vector<std::optional<std::string>> parameters{row.flag};
-                if (t.time) parameters.push_back(row.time);
-                if (t.station) parameters.push_back(row.station);
-                parameters.push_back(byKey ? row.key : serial_);
-                parameters.push_back(version_);
-                restore.execute(parameters);
-                const std::size_t changed = restore.rowsChanged();
-                if (changed > 0 && restore.fetch()) transaction = restore.text(1);
-                restore.close();
-                restored += changed;
-                if (!byKey) break;  // one statement puts back every row
-            }
+        OdbcStatement& restore = s.restoreRows;
+        for (const HeldRow& row : rows_) {
+            std::vector<std::optional<std::string>> parameters{row.flag};
+            if (t.time) parameters.push_back(row.time);
+            if (t.station) parameters.push_back(row.station);
+            parameters.push_back(byKey ? row.key : serial_);
+            parameters.push_back(version_);
+            restore.execute(parameters);
+            const std::size_t changed = restore.rowsChanged();
+            if (changed > 0 && restore.fetch()) transaction = restore.text(1);
+            restore.close();
+            restored += changed;
+            if (!byKey) break;  // one statement puts back every row
         }
         if (restored != rows_.size()) {
             // Someone changed the rows since the mark: another station may have the serial now.

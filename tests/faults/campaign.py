@@ -340,7 +340,7 @@ def main():
             in_hand = None
             for line in log:
                 if line.startswith("begin "):
-                    in_hand = line[6:]
+                    in_hand = line.split(" ")[1]
                 elif line.startswith("end "):
                     serial, outcome = line[4:].split(" ")[0], line[4:].split(" ")[1]
                     in_hand = None

@@ -11,7 +11,7 @@
 //       take=SERIALBOOK   a take station: runs `SERIALBOOK take LIST` again and again
 //
 // OUT_PREFIX.phone gets one line a serial taken: the serial and the time (Unix ms); OUT_PREFIX.log
-// one line an event: "begin S", "end S OUTCOME [text]", "take-begin MS", "take-end S",
+// one line an event: "begin S MS", "end S OUTCOME MS [text]", "take-begin MS", "take-end S",
 // "take-killed MS", "take-failed CODE text", and "exit" when the station ends by itself. Both are written with one
 // write() a line, so a kill loses none of them; the phone's lines are also flushed to disk.
 #include <fcntl.h>
@@ -137,9 +137,9 @@ int protocolStation(const std::string& path, LineFile& log, CampaignPhone& phone
             log.line("no free serial");
             break;
         }
-        log.line("begin " + *next);
+        log.line("begin " + *next + " " + std::to_string(nowMs()));
         const serials::WriteResult r = serials::writeSerial(list, phone, *next);
-        log.line("end " + *next + " " + outcomeName(r.outcome) + (r.error.empty() ? "" : " " + r.error));
+        log.line("end " + *next + " " + outcomeName(r.outcome) + " " + std::to_string(nowMs()) + (r.error.empty() ? "" : " " + r.error));
         if (r.outcome == serials::WriteOutcome::ListUnusable) pause();
     }
     return 0;
