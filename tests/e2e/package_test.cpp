@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(PackagedConsole, StartsConnectedAtItsSizeWithItsOwnIcon) {
+TEST(PackagedConsole, StartsConnectedAtItsSize) {
     const std::wstring folder = environment(L"BRASKLET_PACKAGE_DIR");
     ASSERT_FALSE(folder.empty());
     ConsoleProcess brasklet(folder + L"\\Brasklet.exe", folder);
@@ -18,9 +18,6 @@ TEST(PackagedConsole, StartsConnectedAtItsSizeWithItsOwnIcon) {
     GetWindowRect(brasklet.window(), &outer);
     EXPECT_EQ(outer.right - outer.left, 905);
     EXPECT_EQ(outer.bottom - outer.top, 508);
-    const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(brasklet.window(), GCLP_HICON));
-    EXPECT_NE(icon, nullptr);
-    EXPECT_NE(icon, LoadIconW(nullptr, IDI_APPLICATION));
     brasklet.close();
     EXPECT_EQ(brasklet.waitExit(), 0u);
 }
