@@ -95,8 +95,19 @@ while IFS='|' read -r needed package check; do
     exit 1
   fi
 done <<<"$table"
-# The i686 console runs where the machine runs 32-bit programs; elsewhere its tests are
-# reported as not run, which is said here, once, rather than failing.
-if [ "$command" = test ] && ! why=$("$(dirname "$0")/runs-32bit.sh" wine); then
+# The i686 console runs where the machine runs 32-bit programs, and its database list then needs
+# the i386 driver manager and driver; elsewhere its tests are reported as not run, which is said
+# here, once, rather than failing.
+[ "$command" = test ] || exit 0
+if ! why=$("$(dirname "$0")/runs-32bit.sh" wine); then
   echo "The i686 build's tests that run its programs will be reported as not run: $why." >&2
+  exit 0
 fi
+for needs in "libodbc2:i386 /usr/lib/i386-linux-gnu/libodbc.so.2" \
+             "odbc-postgresql:i386 /usr/lib/i386-linux-gnu/odbc/psqlodbcw.so"; do
+  read -r package file <<<"$needs"
+  if [ ! -e "$file" ]; then
+    echo "Missing $file: install the Debian package $package (scripts/install-deps.sh installs them all)." >&2
+    exit 1
+  fi
+done
