@@ -36,3 +36,6 @@ printed=$(wine "$folder/serialbook.exe" --version </dev/null 2>/dev/null | tr -d
 cp "$phone" "$folder/usbdll.dll"
 BRASKLET_PACKAGE_DIR="Z:${folder//\//\\}" wine "$e2e" --gtest_filter='PackagedConsole.*'
 echo "$name: exactly its five files, version $version, started and connected in a fresh prefix"
+# The prefix (over a gigabyte) goes once the test has passed; a failed one's stays to look at.
+wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX"
