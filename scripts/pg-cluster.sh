@@ -24,7 +24,7 @@ server_of() {
 stop_server() {
   local server
   server=$(server_of "$1")
-  [ ! -f "$server/data/postmaster.pid" ] || as_owner "$bin/pg_ctl" -D "$server/data" -m "$2" -w stop >/dev/null 2>&1 || true
+  [ ! -f "$server/data/postmaster.pid" ] || as_owner "$bin/pg_ctl" -D "$server/data" -m "$2" -w stop >/dev/null
 }
 remove_cluster() {
   local server
@@ -35,7 +35,7 @@ remove_cluster() {
 
 case $action in
 start)
-  stop_server "$dir" immediate
+  stop_server "$dir" immediate 2>/dev/null || true  # a server left by a run cut short
   remove_cluster "$dir"
   mkdir -p "$dir"
   server=$dir
@@ -86,8 +86,10 @@ stop)
   stop_server "$dir" fast
   ;;
 remove)
-  stop_server "$dir" fast
+  status=0
+  stop_server "$dir" fast || status=$?
   remove_cluster "$dir"
+  exit $status
   ;;
 *)
   echo "usage: $0 start|stop|resume|remove DIR" >&2
