@@ -6,6 +6,7 @@
 
 #include "app/appTitle.h"
 #include "app/consoleParts.h"
+#include "app/programIcon.h"
 #include "common/consoleWindow.h"
 #include "common/textConversion.h"
 #include "view/consoleTexts.h"
@@ -31,7 +32,10 @@ HWND TForm1::Create(HINSTANCE instance, int showCommand) {
         wc.lpfnWndProc = WindowProc;
         wc.hInstance = instance;
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+        // The program's own icon, at the sizes the title bar and the task switcher ask for; a
+        // program without it (the window tests) shows the system's.
+        wc.hIcon = programIcon(instance, SM_CXICON, SM_CYICON);
+        wc.hIconSm = programIcon(instance, SM_CXSMICON, SM_CYSMICON);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = ClassName;
         return RegisterClassExW(&wc) != 0;

@@ -11,7 +11,7 @@ cluster=$work/pg
 rm -rf "$work"
 mkdir -p "$work/db" "$work/book"
 "$root/scripts/pg-cluster.sh" start "$cluster" >/dev/null
-trap '"$root/scripts/pg-cluster.sh" stop "$cluster"' EXIT
+trap '"$root/scripts/pg-cluster.sh" remove "$cluster"' EXIT
 . "$cluster/env"
 export PGPASSWORD=$BRASKLET_PG_PASSWORD
 psql_() { psql -q -h 127.0.0.1 -p "$BRASKLET_PG_PORT" -U brasklet -d brasklet -v ON_ERROR_STOP=1 "$@"; }

@@ -1,9 +1,11 @@
 # Sourced by the build and test scripts: the build configurations, each in build/NAME, whose
 # settings are CMakePresets.json's presets of the same names:
 #   win64  Windows x86_64, run and tested under wine
-#   win32  Windows i686, built and checked (32-bit Windows programs cannot run here)
+#   win32  Windows i686, run and tested under 32-bit wine where the machine runs 32-bit programs
+#          (elsewhere its tests that run programs are reported as not run)
 #   host   portable code, unit tests, benchmarks
-#   host32 the engine's portable tests as a static i386 program, run under qemu-i386-static
+#   host32 the engine's portable tests as a static i386 program, run natively or, where the
+#          kernel runs no 32-bit programs, under qemu-i386-static
 #   fuzz   the workbook fuzzer, with clang and sanitizers; a host test runs it
 # BRASKLET_BUILDS names the ones to build (default: all). A new configuration is a preset and an
 # entry here. The list is in the order the test run wants them: win64 first, whose tests take

@@ -13,7 +13,8 @@ device        common
 view          device common
 commands      view device common
 notifications commands view device common
-app           provisioning commands notifications view device common
+resources
+app           provisioning commands notifications view device common resources
 sim           device common
 tools         serials workbook database common
 bench         provisioning serials workbook database common

@@ -17,6 +17,8 @@ run test | xvfb                   | have Xvfb xvfb-run
 run test | xauth                  | have xauth
 run test | x11-utils              | have xdpyinfo
 run test | imagemagick            | have import
+run test | librsvg2-bin           | have rsvg-convert
+run test | icoutils               | have icotool wrestool
 run test | fonts-arphic-uming     | exists /usr/share/fonts/truetype/arphic/uming.ttc
     test | g++                    | have g++
     test | libgtest-dev           | exists /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake
@@ -37,6 +39,7 @@ run test | fonts-arphic-uming     | exists /usr/share/fonts/truetype/arphic/umin
     test | fonts-dejavu-core      | exists /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
     test | sox                    | have soxi
     test | libsox-fmt-mp3         | sox_reads_mp3
+    test | unzip                  | have unzip
 '
 
 # Each check prints what is missing and fails, or prints nothing.
@@ -92,3 +95,19 @@ while IFS='|' read -r needed package check; do
     exit 1
   fi
 done <<<"$table"
+# The i686 console runs where the machine runs 32-bit programs, and its database list then needs
+# the i386 driver manager and driver; elsewhere its tests are reported as not run, which is said
+# here, once, rather than failing.
+[ "$command" = test ] || exit 0
+if ! why=$("$(dirname "$0")/runs-32bit.sh" wine); then
+  echo "The i686 build's tests that run its programs will be reported as not run: $why." >&2
+  exit 0
+fi
+for needs in "libodbc2:i386 /usr/lib/i386-linux-gnu/libodbc.so.2" \
+             "odbc-postgresql:i386 /usr/lib/i386-linux-gnu/odbc/psqlodbcw.so"; do
+  read -r package file <<<"$needs"
+  if [ ! -e "$file" ]; then
+    echo "Missing $file: install the Debian package $package (scripts/install-deps.sh installs them all)." >&2
+    exit 1
+  fi
+done

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: host unit tests and the fuzzer, the Windows tests under
-# wine on a virtual display, and the checks of the i686 build's files. The tests use a wine
-# prefix and server of their own (build/wineprefix-test), so a console started with
-# scripts/run.sh keeps running meanwhile.
+# Builds everything and runs every test: host unit tests and the fuzzer, and the Windows tests of
+# both builds under wine, each build on a virtual display and in a wine prefix of its own
+# (build/wineprefix-test, build/wineprefix-test32): a display lock holds within one ctest only,
+# and a console started with scripts/run.sh keeps running meanwhile. Where this machine runs no
+# 32-bit programs, the i686 build's tests that run them are reported as not run.
 #
 # Each build's tests start as soon as that build is done, while the next builds go on at a lower
 # priority: the Windows tests spend most of their time waiting on wine and the display, and the
@@ -11,40 +12,54 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/check-tools.sh" test
-export WINEPREFIX=$root/build/wineprefix-test BRASKLET_WINE_UNMANAGED=1
+export BRASKLET_WINE_UNMANAGED=1
 logs=$root/build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# The prefix is made (or found ready) while the first build runs.
-"$root/scripts/wine-prefix.sh" >"$logs/wine-prefix.log" 2>&1 &
-prefix_pid=$!
+# Each Windows build's prefix, made (or found ready) while the first build runs.
+declare -A prefix_of prefix_pid display_of
+prefix_of[win64]=$root/build/wineprefix-test
+prefix_of[win32]=$root/build/wineprefix-test32
+for dir in win64 win32; do
+  WINEPREFIX=${prefix_of[$dir]} "$root/scripts/wine-prefix.sh" >"$logs/wine-prefix-$dir.log" 2>&1 &
+  prefix_pid[$dir]=$!
+done
 
 . "$root/scripts/display.sh"
 start_virtual_display 1600x1024
+xvfb_pids=($xvfb_pid)
+display_of[win64]=$DISPLAY
+# The i686 build's display: always a virtual one of its own.
+saved_display=$DISPLAY
+unset DISPLAY
+start_virtual_display 1600x1024
+xvfb_pids+=($xvfb_pid)
+display_of[win32]=$DISPLAY
+export DISPLAY=$saved_display
 # Each database test starts a throwaway PostgreSQL server of its own (scripts/with-database.sh):
 # some stop their server or cut its connections on purpose, and the builds' tests run at once.
 pids=() names=()
 cleanup() {
   [ ${#pids[@]} = 0 ] || kill "${pids[@]}" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  local dir
+  for dir in win64 win32; do WINEPREFIX=${prefix_of[$dir]} wineserver -k 2>/dev/null || true; done
+  [ ${#xvfb_pids[@]} = 0 ] || kill "${xvfb_pids[@]}" 2>/dev/null || true
 }
 trap cleanup EXIT
 
-# One server for every test's wine process, up before the first and kept between them, and the
-# prefix's own processes (services, devices) started now: started by a test, they would hold its
-# output open, and ctest would wait on that test until the last wine process ends. The desktop
-# is held open until the end for the same reason (tests/holdDesktop.cpp).
-wine_ready=0
+# Per Windows build, one server for every test's wine process, up before the first and kept
+# between them, and the prefix's own processes (services, devices) started now: started by a
+# test, they would hold its output open, and ctest would wait on that test until the last wine
+# process ends. The desktop is held open until the end for the same reason
+# (tests/holdDesktop.cpp).
 start_wine() {
-  [ "$wine_ready" = 0 ] || return 0
-  wait "$prefix_pid" || { cat "$logs/wine-prefix.log"; return 1; }
-  wineserver -p
-  wine cmd /c exit </dev/null >/dev/null 2>&1
-  local holder=$root/build/win64/bin/holdDesktop.exe
-  [ ! -f "$holder" ] || wine "$holder" </dev/null >/dev/null 2>&1 &
-  wine_ready=1
+  wait "${prefix_pid[$1]}" || { cat "$logs/wine-prefix-$1.log"; return 1; }
+  local env=(env WINEPREFIX="${prefix_of[$1]}" DISPLAY="${display_of[$1]}")
+  "${env[@]}" wineserver -p
+  "${env[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
+  local holder=$root/build/$1/bin/holdDesktop.exe
+  [ ! -f "$holder" ] || "${env[@]}" wine "$holder" </dev/null >/dev/null 2>&1 &
 }
 
 # Within a build, tests that share the display or LibreOffice's profile hold a resource lock and
@@ -62,8 +77,13 @@ for dir in $builds; do
   fi
   echo "== $dir built at ${SECONDS} s"
   [ "$tested" = 1 ] || continue
-  start_wine
+  case $dir in
+  win64 | win32) start_wine "$dir" ;;
+  esac
   (
+    case $dir in
+    win64 | win32) export WINEPREFIX=${prefix_of[$dir]} DISPLAY=${display_of[$dir]} ;;
+    esac
     status=0
     ctest --test-dir "$root/build/$dir" --output-on-failure -j "$jobs" --timeout 900 || status=$?
     echo "== $dir tested at ${SECONDS} s"

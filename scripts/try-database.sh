@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts a throwaway PostgreSQL server with a sample serial table and prints the .dsn to pick in
-# the console's file dialog. Stop it with: scripts/pg-cluster.sh stop build/pg-try
+# the console's file dialog. Remove it with: scripts/pg-cluster.sh remove build/pg-try
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=$root/build/pg-try
@@ -17,4 +17,4 @@ SQL
 echo "Pick this file in the console's file dialog:"
 echo "  Z:${folder//\//\\}\\line.dsn"
 echo 'Look at the table:  . build/pg-try/env; PGPASSWORD=$BRASKLET_PG_PASSWORD psql -h 127.0.0.1 -p $BRASKLET_PG_PORT -U brasklet brasklet'
-echo "Stop the server:    scripts/pg-cluster.sh stop build/pg-try"
+echo "Remove the server:  scripts/pg-cluster.sh remove build/pg-try"

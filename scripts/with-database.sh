@@ -8,7 +8,7 @@ folder=$1
 shift
 if [ -z "${BRASKLET_PG_PORT:-}" ]; then
   "$root/scripts/pg-cluster.sh" start "$folder" >/dev/null
-  trap '"$root/scripts/pg-cluster.sh" stop "$folder"' EXIT
+  trap '"$root/scripts/pg-cluster.sh" remove "$folder"' EXIT
   . "$folder/env"
 fi
 "$@"

@@ -14,7 +14,8 @@ constexpr const char* kUsage =
     "用法：serialbook next 列表 | flag 列表 序列号 | status 列表 序列号 | mark 列表 序列号 | stats 列表 | import "
     "工作簿 "
     "数据源 | take 数据源\n"
-    "（列表：Excel 工作簿 .xls、.xlsx 或 .xlsm，或 ODBC 文件数据源 .dsn）\n";
+    "（列表：Excel 工作簿 .xls、.xlsx 或 .xlsm，或 ODBC 文件数据源 .dsn）\n"
+    "serialbook --version：显示版本\n";
 
 bool inDatabase(const std::string& list) { return serials::isDataSourceFile(list); }
 
@@ -105,6 +106,10 @@ constexpr Command kCommands[] = {{"next", 2, false, next}, {"flag", 3, true, fla
 }  // namespace
 
 int runSerialbook(const std::vector<std::string>& args, std::string& out, std::string& err) {
+    if (args.size() == 1 && args[0] == "--version") {
+        out = "serialbook " BRASKLET_VERSION "\n";
+        return 0;
+    }
     for (const Command& c : kCommands) {
         if (args.empty() || args[0] != c.name) continue;
         if (args.size() != c.argCount) break;

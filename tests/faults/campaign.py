@@ -146,7 +146,7 @@ class Database:
         return {serial for serial, flag in self.rows if flag == "1"}
 
     def stop(self):
-        subprocess.run([os.path.join(ROOT, "scripts/pg-cluster.sh"), "stop", self.cluster], check=False)
+        subprocess.run([os.path.join(ROOT, "scripts/pg-cluster.sh"), "remove", self.cluster], check=False)
 
     def figures(self):
         c = self.proxy_counts

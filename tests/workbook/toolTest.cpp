@@ -45,7 +45,8 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
         "用法：serialbook next 列表 | flag 列表 序列号 | status 列表 序列号 | mark 列表 序列号 | stats 列表 | import "
         "工作簿 "
         "数据源 | take 数据源\n"
-        "（列表：Excel 工作簿 .xls、.xlsx 或 .xlsm，或 ODBC 文件数据源 .dsn）\n";
+        "（列表：Excel 工作簿 .xls、.xlsx 或 .xlsm，或 ODBC 文件数据源 .dsn）\n"
+        "serialbook --version：显示版本\n";
     expectRuns(
         {
             {"next " + q, 0, "Q\"2\n", ""},
@@ -65,6 +66,8 @@ TEST(Tool, CommandsOutputsAndExitCodes) {
             {"next", 2, "", usage},
             {"flag " + q, 2, "", usage},
             {"burn " + q + " 1", 2, "", usage},
+            {"--version", 0, "serialbook " BRASKLET_VERSION "\n", ""},
+            {"--version " + q, 2, "", usage},
         },
         folder);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"notes.xls", "表 1.xls"}));
