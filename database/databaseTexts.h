@@ -26,7 +26,8 @@ inline constexpr const char* rowsCannotBeToldApart =
     "所指的数据库表没有主键或 id 列，而该序列号的各行在标记前的值不同，无法逐行恢复";
 // The serial's rows no longer hold this station's mark: another station, or someone by hand,
 // changed them since.
-inline constexpr const char* markNoLongerHeld = "所指的数据库表中该序列号的行在标记之后已被改动（可能已被其他工位使用），未作恢复";
+inline constexpr const char* markNoLongerHeld =
+    "所指的数据库表中该序列号的行在标记之后已被改动（可能已被其他工位使用），未作恢复";
 // The connection that locked the serial's rows was lost before the mark: the rows are no longer held.
 inline constexpr const char* claimLost = "的数据库连接在标记之前已断开，该序列号已不再被锁定，没有写入任何内容";
 // A server that cannot tell one change of a row from another: an undo cannot be sure to take

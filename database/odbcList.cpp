@@ -307,8 +307,7 @@ DatabaseList::Outcome DatabaseList::outcomeOf(const std::optional<std::string>& 
             if (status == "0") return Outcome::RolledBack;
         } catch (const OdbcFailure&) {
             drop();
-        } catch (const SerialListError&) {
-        }
+        } catch (const SerialListError&) {}
         if (std::chrono::steady_clock::now() >= until) return Outcome::Unknown;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -412,7 +411,9 @@ public:
     // this one, can give it. A row changed since leaves them all as they are.
     void undo() override {
         if (!marked_) return;
-        if (!version_) throw SerialListError(texts::undoFailed(serial_, texts::aboutDataSource(list_.Path(), texts::noRowVersion)));
+        if (!version_)
+            throw SerialListError(
+                texts::undoFailed(serial_, texts::aboutDataSource(list_.Path(), texts::noRowVersion)));
         // A put-back rolled back changed nothing: the rows still hold the mark, and one more
         // try can change only them.
         for (int attempt = 1;; ++attempt) {
@@ -653,7 +654,8 @@ std::size_t DatabaseList::importRows(const std::vector<SerialRow>& rows) {
         case Outcome::Committed: break;
         case Outcome::RolledBack:
             throw SerialListError(texts::aboutDataSource(path_, texts::databaseFailed(commit.failure)));
-        case Outcome::Unknown: throw SerialListError(texts::aboutDataSource(path_, texts::importUnknown(commit.failure)));
+        case Outcome::Unknown:
+            throw SerialListError(texts::aboutDataSource(path_, texts::importUnknown(commit.failure)));
         }
         return rows.size();
     });

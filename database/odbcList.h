@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "serials/serialList.h"
 #include "database/stationName.h"
+#include "serials/serialList.h"
 #include "serials/serialRows.h"
 
 namespace serials {

@@ -14,8 +14,7 @@ std::string undoFailed(std::string_view serial, std::string_view inner) {
 
 std::string markUncertain(std::string_view serial, std::string_view inner) {
     return "无法确认序列号“" + std::string(serial) +
-           "”是否已标记为已烧录，没有写入话机；再次点击“设置序列号”时，若它已标记，将不会再写入：" +
-           std::string(inner);
+           "”是否已标记为已烧录，没有写入话机；再次点击“设置序列号”时，若它已标记，将不会再写入：" + std::string(inner);
 }
 
 std::string undoUncertain(std::string_view serial, std::string_view inner) {

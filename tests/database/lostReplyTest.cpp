@@ -37,7 +37,7 @@ public:
     void make(const std::string& name, bool auditColumns) {
         table = testdb::freshSchema(admin(), "lost_" + name) + ".sheet1";
         admin().run("CREATE TABLE " + table + " (id serial PRIMARY KEY, \"序列号\" text, \"标志\" integer" +
-                  (auditColumns ? ", \"烧录时间\" timestamp, \"工位\" text" : "") + ")");
+                    (auditColumns ? ", \"烧录时间\" timestamp, \"工位\" text" : "") + ")");
         admin().run("INSERT INTO " + table + " (\"序列号\", \"标志\") VALUES ('S1', 0), ('S2', 0), ('S3', 0)");
         direct = folder.file(name + "-direct.dsn");
         proxied = folder.file(name + "-proxied.dsn");
@@ -131,14 +131,37 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
         const char* errorHas;
     } cases[] = {
         {"mark_answered", true, true, false, false, WriteOutcome::Written, {"S1"}, "1", ""},
-        {"mark_never_arrived", true, false, false, false, WriteOutcome::ListUnusable, {}, "0", "序列号“S1”未能标记为已烧录"},
+        {"mark_never_arrived",
+         true,
+         false,
+         false,
+         false,
+         WriteOutcome::ListUnusable,
+         {},
+         "0",
+         "序列号“S1”未能标记为已烧录"},
         // A crash may lose a transaction and give its id to another after the restart: the
         // server's word on that id is worth nothing then.
-        {"mark_server_restarted", true, false, false, true, WriteOutcome::ListUnusable, {}, "0",
+        {"mark_server_restarted",
+         true,
+         false,
+         false,
+         true,
+         WriteOutcome::ListUnusable,
+         {},
+         "0",
          "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
         // The server did commit, but the list cannot know it: nothing is sent, and the message
         // does not say that the serial was not marked.
-        {"mark_unknown", true, true, true, false, WriteOutcome::ListUnusable, {}, "1", "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
+        {"mark_unknown",
+         true,
+         true,
+         true,
+         false,
+         WriteOutcome::ListUnusable,
+         {},
+         "1",
+         "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
         {"undo_answered", false, true, false, false, WriteOutcome::PhoneRefused, {}, "0", ""},
         {"undo_unknown", false, true, true, false, WriteOutcome::RefusedUncertain, {}, "0", "请勿手动改回它的标志"},
     };
@@ -180,7 +203,7 @@ TEST_F(LostReply, AnImportWhoseAnswerIsLostReportsWhatTheServerDid) {
     ASSERT_EQ(list.stats().rows, 0u);  // connected: the next COMMIT is the import's
     proxy.loseNextCommitReply();
     const std::vector<serials::SerialRow> rows = {{"N1", "0", serials::FlagState::Free},
-                                                   {"N2", "1", serials::FlagState::Burned}};
+                                                  {"N2", "1", serials::FlagState::Burned}};
     EXPECT_EQ(list.importRows(rows), 2u);
     EXPECT_EQ(admin().column("SELECT COUNT(*) FROM " + table), std::vector<std::string>{"2"});
     EXPECT_EQ(proxy.counts().lostCommitReplies, 1);

@@ -198,9 +198,9 @@ void FaultProxy::serve(std::shared_ptr<Connection> c) {
         }
         fault(what);
     };
-    std::string pending;      // from the client, not yet a whole message
-    bool startup = true;      // messages without a type byte until the start-up message
-    bool losing = false;      // the next answer of the server is to be lost
+    std::string pending;  // from the client, not yet a whole message
+    bool startup = true;  // messages without a type byte until the start-up message
+    bool losing = false;  // the next answer of the server is to be lost
     char buffer[16384];
     while (server >= 0) {
         pollfd fds[2] = {{c->client, POLLIN, 0}, {server, POLLIN, 0}};

@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
     std::mutex logged;
     faults::FaultProxy proxy(std::stoi(argv[1]), chaos);
     proxy.onFault([&](const std::string& what) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         std::lock_guard lock(logged);
         log << ms << ' ' << what << std::endl;
     });

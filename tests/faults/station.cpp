@@ -139,7 +139,8 @@ int protocolStation(const std::string& path, LineFile& log, CampaignPhone& phone
         }
         log.line("begin " + *next + " " + std::to_string(nowMs()));
         const serials::WriteResult r = serials::writeSerial(list, phone, *next);
-        log.line("end " + *next + " " + outcomeName(r.outcome) + " " + std::to_string(nowMs()) + (r.error.empty() ? "" : " " + r.error));
+        log.line("end " + *next + " " + outcomeName(r.outcome) + " " + std::to_string(nowMs()) +
+                 (r.error.empty() ? "" : " " + r.error));
         if (r.outcome == serials::WriteOutcome::ListUnusable) pause();
     }
     return 0;
@@ -162,7 +163,8 @@ Taken runTake(const std::string& serialbook, const std::string& list) {
     posix_spawn_file_actions_addclose(&actions, err[0]);
     const char* argv[] = {serialbook.c_str(), "take", list.c_str(), nullptr};
     pid_t child = 0;
-    if (posix_spawn(&child, serialbook.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0) std::exit(2);
+    if (posix_spawn(&child, serialbook.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        std::exit(2);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -211,10 +213,14 @@ int main(int argc, char** argv) {
     for (int i = 5; i < argc; ++i) {
         const std::string a = argv[i];
         const std::string key = a.substr(0, a.find('=')), value = a.substr(a.find('=') + 1);
-        if (key == "refuse") settings.refuse = std::stod(value);
-        else if (key == "kill_writing") settings.killWriting = std::stod(value);
-        else if (key == "kill_replacing") settings.killReplacing = std::stod(value);
-        else if (key == "take") settings.take = value;
+        if (key == "refuse")
+            settings.refuse = std::stod(value);
+        else if (key == "kill_writing")
+            settings.killWriting = std::stod(value);
+        else if (key == "kill_replacing")
+            settings.killReplacing = std::stod(value);
+        else if (key == "take")
+            settings.take = value;
         else {
             std::fprintf(stderr, "unknown setting: %s\n", a.c_str());
             return 2;
