@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "device/usbdll.h"
+#include "trace/runLog.h"
 
 void ScriptedDialogs::showMessage(const std::wstring& text) {
     shown.push_back(L"message: " + text);
@@ -19,6 +20,20 @@ bool ScriptedDialogs::openWorkbook(HWND, std::wstring& fileName) {
     if (!answer) return false;
     fileName = *answer;
     return true;
+}
+
+bool ScriptedDialogs::saveEventLog(HWND, std::wstring& fileName) {
+    if (saveAnswers.empty()) throw std::logic_error("the test did not expect a save dialog");
+    const auto answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    if (!answer) return false;
+    fileName = *answer;
+    return true;
+}
+
+trace::EventLog& testRunLog() {
+    static const auto log = trace::openRunLog();
+    return *log;
 }
 
 std::string LibraryCall::line() const {
@@ -113,7 +128,7 @@ std::string state(const std::string& key) {
 void WindowTest::SetUp() {
     sim::reset();
     if (!phonePluggedIn) sim::unplug();
-    form = std::make_unique<TForm1>(dialogs, [this] { return now; });
+    form = std::make_unique<TForm1>(dialogs, [this] { return now; }, testRunLog());
     ASSERT_TRUE(form->Create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
     // The phone reports connected once the window is bound.
     if (phonePluggedIn) {

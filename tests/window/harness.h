@@ -16,6 +16,7 @@
 
 #include "app/form.h"
 #include "common/textConversion.h"
+#include "trace/eventLog.h"
 
 // What the modal boxes showed, in order: "message: <text>" or "error: <text>".
 class ScriptedDialogs final : public Dialogs {
@@ -27,7 +28,12 @@ public:
     void showMessage(const std::wstring& text) override;
     void showError(const std::wstring& text) override;
     bool openWorkbook(HWND owner, std::wstring& fileName) override;
+    std::deque<std::optional<std::wstring>> saveAnswers;  // the event log's save dialog
+    bool saveEventLog(HWND owner, std::wstring& fileName) override;
 };
+
+// This test program's event log, as the console's is: one file a run in the log folder.
+trace::EventLog& testRunLog();
 
 // The boxes a write of a serial ends with, as ScriptedDialogs records them.
 inline const std::wstring successBox = L"message: 设置成功。";

@@ -1,0 +1,54 @@
+// The event log's window, "事件记录": the trace, newest at the bottom, following new lines
+// unless the engineer has scrolled up, with 清除 (forget the lines shown; the file keeps them),
+// 复制 (the selected lines, or all, to the clipboard) and 保存… (UTF-8 text). It keeps the last
+// EventLog::MaxLines lines. Opened from the console window's system menu and with Ctrl+L, on
+// either window; closing it only hides it. It is a window of its own beside the console, so
+// the console's layout and keyboard order stay as they are.
+#pragma once
+
+#include <windows.h>
+
+#include "app/dialogs.h"
+#include "common/handles.h"
+#include "trace/eventLog.h"
+
+class EventLogWindow {
+public:
+    EventLogWindow(trace::EventLog& log, Dialogs& dialogs) : log_(log), dialogs_(dialogs) {}
+    ~EventLogWindow();
+    EventLogWindow(const EventLogWindow&) = delete;
+    EventLogWindow& operator=(const EventLogWindow&) = delete;
+
+    // Adds the item to `console`'s system menu; the window itself is made when first shown.
+    void attach(HWND console);
+    // WM_SYSCOMMAND of the console: whether it is the menu item's.
+    static bool isMenuCommand(WPARAM command);
+    void show();
+    // The message loop's part: Ctrl+L on either window shows this one, and Tab moves within it.
+    // True when the message has been handled.
+    bool translate(MSG& msg);
+    HWND handle() const { return window_.get(); }
+    HWND lines() const { return list_; }
+    HWND button(int which) const;  // 0 清除, 1 复制, 2 保存…
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void create();
+    void layout();
+    void append(const std::wstring& line);
+    void clear();
+    void copy();
+    void save();
+    std::wstring text(bool selectedOnly) const;  // lines joined with CR LF
+
+    trace::EventLog& log_;
+    Dialogs& dialogs_;
+    HWND console_ = nullptr;
+    unique_hwnd window_;
+    unique_hfont font_;
+    HWND list_ = nullptr;
+    HWND buttons_[3]{};
+    std::wstring saveName_;
+    trace::EventLog::Subscription subscription_;
+};
