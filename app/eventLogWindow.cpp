@@ -1,6 +1,6 @@
 #include "app/eventLogWindow.h"
 
-#include <fstream>
+#include <algorithm>
 
 #include "common/textConversion.h"
 #include "view/consoleTexts.h"
@@ -11,6 +11,7 @@ constexpr wchar_t EventLogClass[] = L"BraskletEventLog";
 // A system-menu command: below 0xF000, its low four bits left to the system.
 constexpr UINT MenuCommand = 0x0A10;
 constexpr int ListId = 10, FirstButtonId = 11;
+constexpr UINT FlushMessage = WM_APP + 1;
 constexpr int ButtonWidth = 80, ButtonHeight = 24, Margin = 6;
 
 // The clipboard, open for as long as this lives.
@@ -108,10 +109,9 @@ void EventLogWindow::create() {
     SendMessageW(list_, LB_SETHORIZONTALEXTENT, 2400, 0);
     layout();
     // What the log holds so far, then each new line as it comes.
-    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    for (const std::string& line : log_.lines()) append(widen(line));
-    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-    subscription_ = log_.watch([this](const std::string& line) { append(widen(line)); });
+    for (const std::string& line : log_.lines()) queue(line);
+    subscription_ = log_.watch([this](const std::string& line) { queue(line); });
+    flush();
 }
 
 void EventLogWindow::layout() {
@@ -125,23 +125,49 @@ void EventLogWindow::layout() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void EventLogWindow::append(const std::wstring& line) {
-    const bool follow = atBottom(list_);
-    SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-    if (SendMessageW(list_, LB_GETCOUNT, 0, 0) > static_cast<LRESULT>(trace::EventLog::MaxLines)) {
-        const auto top = SendMessageW(list_, LB_GETTOPINDEX, 0, 0);
-        SendMessageW(list_, LB_DELETESTRING, 0, 0);
-        if (!follow) SendMessageW(list_, LB_SETTOPINDEX, top > 0 ? top - 1 : 0, 0);
+void EventLogWindow::queue(const std::string& line) {
+    const std::lock_guard lock(pendingMutex_);
+    pending_.push_back(widen(line));
+    if (!flushPosted_) flushPosted_ = PostMessageW(window_.get(), FlushMessage, 0, 0) != FALSE;
+}
+
+void EventLogWindow::flush() {
+    std::vector<std::wstring> lines;
+    {
+        const std::lock_guard lock(pendingMutex_);
+        lines.swap(pending_);
+        flushPosted_ = false;
     }
-    if (follow) SendMessageW(list_, LB_SETTOPINDEX, SendMessageW(list_, LB_GETCOUNT, 0, 0) - 1, 0);
+    if (lines.empty() || !list_) return;
+    constexpr auto maxLines = static_cast<LRESULT>(trace::EventLog::MaxLines);
+    const bool follow = atBottom(list_);
+    auto top = SendMessageW(list_, LB_GETTOPINDEX, 0, 0);
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    std::size_t first = 0;
+    if (static_cast<LRESULT>(lines.size()) >= maxLines) {
+        first = lines.size() - static_cast<std::size_t>(maxLines);
+        SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+        top = 0;
+    }
+    for (std::size_t i = first; i < lines.size(); ++i)
+        SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i].c_str()));
+    // The oldest go; a view scrolled up stays on the lines it showed.
+    for (auto over = SendMessageW(list_, LB_GETCOUNT, 0, 0) - maxLines; over > 0; --over, --top)
+        SendMessageW(list_, LB_DELETESTRING, 0, 0);
+    const auto count = SendMessageW(list_, LB_GETCOUNT, 0, 0);
+    SendMessageW(list_, LB_SETTOPINDEX, follow ? count - 1 : (top > 0 ? top : 0), 0);
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
 }
 
 void EventLogWindow::clear() {
+    flush();
     log_.clear();
     SendMessageW(list_, LB_RESETCONTENT, 0, 0);
 }
 
-std::wstring EventLogWindow::text(bool selectedOnly) const {
+std::wstring EventLogWindow::text(bool selectedOnly) {
+    flush();
     std::wstring all;
     const auto count = SendMessageW(list_, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
@@ -171,10 +197,13 @@ void EventLogWindow::copy() {
 void EventLogWindow::save() {
     if (saveName_.empty()) saveName_ = log_.path().empty() ? L"events.txt" : log_.path().filename().wstring();
     if (!dialogs_.saveEventLog(window_.get(), saveName_)) return;
-    std::ofstream file(std::filesystem::path(saveName_), std::ios::binary | std::ios::trunc);
-    file << narrow(text(false));
-    file.close();
-    if (!file) dialogs_.showMessage(console_texts::eventLogSaveFailed + saveName_);
+    const std::string bytes = narrow(text(false));
+    const unique_file file(
+        CreateFileW(saveName_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    const bool saved = file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                       written == bytes.size();
+    if (!saved) dialogs_.showMessage(console_texts::eventLogSaveFailed + saveName_);
 }
 
 LRESULT CALLBACK EventLogWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -199,6 +228,7 @@ LRESULT EventLogWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_SIZE: layout(); return 0;
     case WM_CLOSE: ShowWindow(window_.get(), SW_HIDE); return 0;
+    case FlushMessage: flush(); return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             switch (LOWORD(wParam)) {

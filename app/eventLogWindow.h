@@ -8,6 +8,10 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "app/dialogs.h"
 #include "common/handles.h"
 #include "trace/eventLog.h"
@@ -30,17 +34,20 @@ public:
     HWND handle() const { return window_.get(); }
     HWND lines() const { return list_; }
     HWND button(int which) const;  // 0 清除, 1 复制, 2 保存…
+    // New lines wait for the window's next turn at its messages and go into the list together,
+    // so tracing never waits on the list box. This puts the waiting ones in now.
+    void flush();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void create();
     void layout();
-    void append(const std::wstring& line);
+    void queue(const std::string& line);
     void clear();
     void copy();
     void save();
-    std::wstring text(bool selectedOnly) const;  // lines joined with CR LF
+    std::wstring text(bool selectedOnly);  // lines joined with CR LF
 
     trace::EventLog& log_;
     Dialogs& dialogs_;
@@ -50,5 +57,8 @@ private:
     HWND list_ = nullptr;
     HWND buttons_[3]{};
     std::wstring saveName_;
+    std::mutex pendingMutex_;
+    std::vector<std::wstring> pending_;
+    bool flushPosted_ = false;
     trace::EventLog::Subscription subscription_;
 };

@@ -92,7 +92,10 @@ std::unique_ptr<serials::SerialClaim> TracedList::claim(std::string_view serial)
     return std::make_unique<TracedClaim>(std::move(claim), log_, quoted);
 }
 
-void traceListPicked(EventLog& log, std::string_view path) { log.add(milestone(texts::listPicked) + " " + quoteUtf8(path)); }
+// The path as it stands, last on its line: a Windows path quoted would have every backslash escaped.
+void traceListPicked(EventLog& log, std::string_view path) {
+    log.add(milestone(texts::listPicked) + " " + std::string(path));
+}
 
 void traceOutcome(EventLog& log, const serials::WriteResult& result) {
     std::string line = milestone(texts::outcome) + " " + outcomeName(result.outcome);

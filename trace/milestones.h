@@ -28,7 +28,7 @@ private:
     EventLog& log_;
 };
 
-// "◆ list picked "e:\testA.xls"" (UTF-8 path).
+// "◆ list picked e:\testA.xls" (UTF-8 path).
 void traceListPicked(EventLog& log, std::string_view path);
 // "◆ write outcome Written", with the list's failure text where there is one.
 void traceOutcome(EventLog& log, const serials::WriteResult& result);
