@@ -12,13 +12,16 @@ EventLog::EventLog(std::filesystem::path path) : path_(std::move(path)) {
 
 void EventLog::add(std::string_view event, Clock::time_point at) {
     std::string line = timeOfDay(at);
+    line.reserve(line.size() + event.size() + 2);
     line += ' ';
     line += event;
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (file_) {
+        // One write and one flush a line: the line is in the file before the call goes on.
+        line += '\n';
         std::fwrite(line.data(), 1, line.size(), file_.get());
-        std::fputc('\n', file_.get());
         std::fflush(file_.get());
+        line.pop_back();
     }
     for (const Watcher& watcher : watchers_) watcher(line);
     lines_.push_back(std::move(line));
