@@ -67,7 +67,7 @@ std::optional<std::string> TracedList::nextFree() {
     try {
         next = list_.nextFree();
     } catch (const serials::SerialListError& error) {
-        log_.add(milestone(texts::nextFree) + ": " + error.what(), at);
+        log_.add(milestone(texts::nextFreeFailed) + ": " + error.what(), at);
         throw;
     }
     log_.add(next ? milestone(texts::nextFree) + " " + quoteUtf8(*next) : milestone(texts::noneFree), at);
@@ -81,7 +81,7 @@ std::unique_ptr<serials::SerialClaim> TracedList::claim(std::string_view serial)
     try {
         claim = list_.claim(serial);
     } catch (const serials::SerialListError& error) {
-        log_.add(milestone(texts::claimed) + " " + quoted + ": " + error.what(), at);
+        log_.add(milestone(texts::claimRefused) + " " + quoted + ": " + error.what(), at);
         throw;
     }
     if (!claim) {

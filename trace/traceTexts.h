@@ -26,11 +26,13 @@ inline constexpr const char* outBuffer = "buffer";
 // Milestones of the serial numbers
 inline constexpr const char* listPicked = "list picked";
 inline constexpr const char* claimed = "serial claimed";
+inline constexpr const char* claimRefused = "claim refused";
 inline constexpr const char* marked = "marked burned";
 inline constexpr const char* markFailed = "mark failed";
 inline constexpr const char* undone = "mark undone";
 inline constexpr const char* undoFailed = "undo failed";
 inline constexpr const char* nextFree = "next free serial";
+inline constexpr const char* nextFreeFailed = "next free serial failed";
 inline constexpr const char* noneFree = "no free serial";
 inline constexpr const char* outcome = "write outcome";
 
