@@ -31,14 +31,16 @@ private:
 
 using unique_hglobal = unique_handle_of<HGLOBAL, ::GlobalFree>;
 
-bool atBottom(HWND list) {
-    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    const auto top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+// How many whole lines the list shows.
+LRESULT visibleLines(HWND list) {
     const auto itemHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
     RECT client{};
     GetClientRect(list, &client);
-    const auto visible = itemHeight > 0 ? client.bottom / itemHeight : 1;
-    return top + visible >= count;
+    return itemHeight > 0 && client.bottom >= itemHeight ? client.bottom / itemHeight : 1;
+}
+
+bool atBottom(HWND list) {
+    return SendMessageW(list, LB_GETTOPINDEX, 0, 0) + visibleLines(list) >= SendMessageW(list, LB_GETCOUNT, 0, 0);
 }
 
 }  // namespace
@@ -154,8 +156,9 @@ void EventLogWindow::flush() {
     // The oldest go; a view scrolled up stays on the lines it showed.
     for (auto over = SendMessageW(list_, LB_GETCOUNT, 0, 0) - maxLines; over > 0; --over, --top)
         SendMessageW(list_, LB_DELETESTRING, 0, 0);
-    const auto count = SendMessageW(list_, LB_GETCOUNT, 0, 0);
-    SendMessageW(list_, LB_SETTOPINDEX, follow ? count - 1 : (top > 0 ? top : 0), 0);
+    // Following, the newest line is the last one wholly in view.
+    const auto lastPage = SendMessageW(list_, LB_GETCOUNT, 0, 0) - visibleLines(list_);
+    SendMessageW(list_, LB_SETTOPINDEX, follow ? (lastPage > 0 ? lastPage : 0) : (top > 0 ? top : 0), 0);
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
 }

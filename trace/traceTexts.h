@@ -7,7 +7,7 @@ namespace trace::texts {
 
 inline constexpr const char* call = "\xE2\x86\x92 ";     // "→ ": the console calls the library
 inline constexpr const char* message = "\xE2\x86\x90 ";  // "← ": a message reaches the window
-inline constexpr const char* change = "  \xE2\x87\x92 ";  // "  ⇒ ": what a message changed
+inline constexpr const char* change = "  \xE2\x94\x94 ";  // "  └ ": what a message changed
 inline constexpr const char* milestone = "\xE2\x97\x86 ";  // "◆ ": the console's own steps
 
 inline constexpr const char* nullText = "NULL";

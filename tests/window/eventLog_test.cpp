@@ -88,17 +88,17 @@ TEST_F(EventLogTest, EachEventLeavesItsLinesInOrderInTheFileAndTheWindow) {
              t.send(phone_message::Caller, 0, reinterpret_cast<LPARAM>(caller));
              for (LPARAM digit : {0x31, 0x32, 0x10033}) t.send(phone_message::Digit, 0, digit);
          },
-         {"← WM_PHONE_CALLER \"13800138000\"", "  ⇒ Edit4 \"13800138000\"", "← WM_PHONE_DIGIT '1' (0x0031)",
-          "  ⇒ Edit4 \"138001380001\"", "← WM_PHONE_DIGIT '2' (0x0032)", "  ⇒ Edit4 \"1380013800012\"",
-          "← WM_PHONE_DIGIT '3' (0x0033) (lParam 0x00010033)", "  ⇒ Edit4 \"13800138000123\""}},
+         {"← WM_PHONE_CALLER \"13800138000\"", "  └ Edit4 \"13800138000\"", "← WM_PHONE_DIGIT '1' (0x0031)",
+          "  └ Edit4 \"138001380001\"", "← WM_PHONE_DIGIT '2' (0x0032)", "  └ Edit4 \"1380013800012\"",
+          "← WM_PHONE_DIGIT '3' (0x0033) (lParam 0x00010033)", "  └ Edit4 \"13800138000123\""}},
         {"a mute report, then one the window ignores",
          [](EventLogTest& t, TForm1&) {
              t.send(phone_message::MuteState, 0, 0x0101);
              t.send(phone_message::MuteState, 0, 2);
              t.send(phone_message::MuteState, 0, 0);
          },
-         {"← WM_PHONE_MUTE 1 (lParam 0x00000101)", "  ⇒ Button17 on, Button17 \"关闭闭音\"", "← WM_PHONE_MUTE 2",
-          "← WM_PHONE_MUTE 0", "  ⇒ Button17 off, Button17 \"开启闭音\""}},
+         {"← WM_PHONE_MUTE 1 (lParam 0x00000101)", "  └ Button17 on, Button17 \"关闭闭音\"", "← WM_PHONE_MUTE 2",
+          "← WM_PHONE_MUTE 0", "  └ Button17 off, Button17 \"开启闭音\""}},
         {"a device change binds again; an arrival does nothing",
          [](EventLogTest& t, TForm1&) {
              t.send(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
@@ -166,7 +166,7 @@ TEST_F(EventLogTest, TextsAreShownAsTheLibraryGetsThemInTheCodePage) {
     static const char gbk[] = "\xD5\xC5\xC8\xFD";  // 张三 in GBK
     send(phone_message::Caller, 0, reinterpret_cast<LPARAM>(gbk));
     EXPECT_TRUE(holdInOrder(mark.fileLines(), {"→ StartDial(0, \"分机\\x228\\x22\") = 0", "← WM_PHONE_CALLER \"张三\"",
-                                               "  ⇒ Edit4 \"张三\""}));
+                                               "  └ Edit4 \"张三\""}));
 }
 
 TEST_F(EventLogTest, MissingFunctionByNameIsTraced) {
@@ -182,7 +182,7 @@ TEST_F(EventLogTest, CallByNameIsTraced) {
     const TraceMark mark(*form);
     click(Button20);
     EXPECT_TRUE(holdInOrder(mark.fileLines(),
-                            {"→ OffHookCtrl(0) by name = called", "← WM_PHONE_OFFHOOK", "  ⇒ Button2 on, Button2 \"挂机\""}));
+                            {"→ OffHookCtrl(0) by name = called", "← WM_PHONE_OFFHOOK", "  └ Button2 on, Button2 \"挂机\""}));
 }
 
 TEST_F(EventLogTest, CtrlLAndTheSystemMenuOpenTheWindowAndClosingOnlyHidesIt) {
@@ -239,7 +239,7 @@ TEST_F(EventLogTest, SaveWritesTheLinesAsUtf8AndCopyAndClearWork) {
     std::string expected;
     for (const auto& line : shown) expected += line + "\r\n";
     EXPECT_EQ(bytes, expected);
-    EXPECT_NE(bytes.find("  ⇒ Button17 on, Button17 \"关闭闭音\""), std::string::npos) << "not UTF-8";
+    EXPECT_NE(bytes.find("  └ Button17 on, Button17 \"关闭闭音\""), std::string::npos) << "not UTF-8";
     // A cancelled dialog writes nothing.
     std::filesystem::remove(saved);
     dialogs.saveAnswers.push_back(std::nullopt);
