@@ -45,7 +45,11 @@ bool atBottom(HWND list) {
 
 }  // namespace
 
-EventLogWindow::~EventLogWindow() { subscription_.end(); }
+EventLogWindow::~EventLogWindow() {
+    subscription_.end();
+    // The window goes with its owner: from here its procedure no longer reaches this object.
+    if (window_) SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+}
 
 void EventLogWindow::attach(HWND console) {
     console_ = console;

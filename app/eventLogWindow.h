@@ -52,8 +52,8 @@ private:
     trace::EventLog& log_;
     Dialogs& dialogs_;
     HWND console_ = nullptr;
+    unique_hfont font_;   // outlives the window that uses it
     unique_hwnd window_;
-    unique_hfont font_;
     HWND list_ = nullptr;
     HWND buttons_[3]{};
     std::wstring saveName_;

@@ -92,7 +92,11 @@ int main(int argc, char** argv) {
     double peer = 0;
     {
         std::filesystem::remove(peerPath);
+#ifdef _WIN32
+        const std::unique_ptr<std::FILE, FileCloser> file(_wfopen(peerPath.c_str(), L"ab"));
+#else
         const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(peerPath.c_str(), "ab"));
+#endif
         if (!file) return 2;
         peer = medianMicroseconds([&] {
             for (int i = 0; i < Calls; ++i) {
