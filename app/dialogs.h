@@ -16,6 +16,8 @@ public:
     // The workbook file dialog; `fileName` is the dialog's file name, kept across calls
     // (changed only when the operator picks a file). Returns whether a file was picked.
     virtual bool openWorkbook(HWND owner, std::wstring& fileName) = 0;
+    // The event log's save dialog; `fileName` as above. Returns whether a file was chosen.
+    virtual bool saveEventLog(HWND owner, std::wstring& fileName) = 0;
 };
 
 // The system's message boxes and open-file dialog.
@@ -24,6 +26,7 @@ public:
     void showMessage(const std::wstring& text) override;
     void showError(const std::wstring& text) override;
     bool openWorkbook(HWND owner, std::wstring& fileName) override;
+    bool saveEventLog(HWND owner, std::wstring& fileName) override;
 };
 
 // The application's title, from the program file's name.

@@ -15,8 +15,8 @@ namespace {
 constexpr wchar_t ClassName[] = L"TForm1";
 }
 
-TForm1::TForm1(Dialogs& dialogs, Clock clock)
-    : dialogs_(dialogs), parts_(std::make_unique<ConsoleParts>(*this, std::move(clock))) {}
+TForm1::TForm1(Dialogs& dialogs, Clock clock, trace::EventLog& log)
+    : dialogs_(dialogs), parts_(std::make_unique<ConsoleParts>(*this, std::move(clock), log)), eventLog_(log, dialogs) {}
 
 TForm1::~TForm1() {
     // The window must not outlive the object its procedure reaches.
@@ -71,13 +71,15 @@ LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (notifications::PhoneReports::IsPhoneMessage(msg)) {
-        Run([&] { parts_->reports.HandlePhoneMessage(msg, wParam, lParam); });
+        parts_->messages.handle(msg, wParam, lParam,
+                                [&] { Run([&] { parts_->reports.HandlePhoneMessage(msg, wParam, lParam); }); });
         return 0;
     }
     switch (msg) {
     case WM_CREATE:
         Run([&] {
             fonts_ = buildControls(handle_);
+            eventLog_.attach(handle_);
             parts_->shell.FormCreate();
         });
         return 0;
@@ -95,6 +97,10 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Run([&] { parts_->shell.FormCloseQuery(); });
         return TRUE;
     case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_SYSCOMMAND:
+        if (!EventLogWindow::isMenuCommand(wParam)) break;
+        eventLog_.show();
+        return 0;
     }
     return DefWindowProcW(handle_, msg, wParam, lParam);
 }
@@ -109,7 +115,9 @@ void TForm1::Run(const std::function<void()>& handler) {
     }
 }
 
-bool TForm1::HandleDialogMessage(MSG& msg) { return handle_ && IsDialogMessageW(handle_, &msg); }
+bool TForm1::HandleDialogMessage(MSG& msg) {
+    return eventLog_.translate(msg) || (handle_ && IsDialogMessageW(handle_, &msg));
+}
 
 void TForm1::OnCommand(int id, int code) {
     const ControlSpec* entry = specOf(static_cast<ControlId>(id));

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/dialogs.h"
+#include "app/eventLogWindow.h"
 #include "app/layout.h"
 #include "common/localTime.h"
 #include "view/formView.h"
@@ -26,7 +27,8 @@ class TForm1 final : public FormView {
 public:
     using Clock = std::function<LocalTime()>;
 
-    TForm1(Dialogs& dialogs, Clock clock);
+    // `log`: the run's event log, which the window's seams feed and its log window shows.
+    TForm1(Dialogs& dialogs, Clock clock, trace::EventLog& log);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -35,6 +37,7 @@ public:
     HWND Create(HINSTANCE instance, int showCommand);
     HWND Handle() const override { return handle_; }
     HWND Item(ControlId id) const;
+    EventLogWindow& LogWindow() { return eventLog_; }
     // The message loop's keyboard navigation (Tab, arrow keys in groups): true when the message
     // was the window's and has been handled.
     bool HandleDialogMessage(MSG& msg);
@@ -62,4 +65,5 @@ private:
     HWND handle_ = nullptr;
     ControlFonts fonts_;                   // outlive the controls: the window is destroyed first
     std::unique_ptr<ConsoleParts> parts_;  // the handlers and their non-visual state
+    EventLogWindow eventLog_;
 };

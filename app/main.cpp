@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "app/form.h"
+#include "trace/runLog.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ LocalTime localNow() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     const ComApartment com;
     SystemDialogs dialogs;
-    TForm1 Form1(dialogs, localNow);
+    const auto log = trace::openRunLog();
+    TForm1 Form1(dialogs, localNow, *log);
     if (!Form1.Create(instance, showCommand)) return 1;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -42,3 +42,21 @@ bool SystemDialogs::openWorkbook(HWND owner, std::wstring& fileName) {
     fileName = buffer.data();
     return true;
 }
+
+bool SystemDialogs::saveEventLog(HWND owner, std::wstring& fileName) {
+    std::vector<wchar_t> buffer(32768, L'\0');
+    fileName.copy(buffer.data(), buffer.size() - 1);
+    static const wchar_t filter[] = L"文本文件 (UTF-8)\0*.txt;*.log\0";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&ofn)) return false;
+    fileName = buffer.data();
+    return true;
+}

@@ -28,6 +28,7 @@ void SerialCommands::Button21Click() {
     if (form_.Text(Edit5).empty()) return;
     qrySel.Close();
     qrySel.SetConnection(narrow(form_.Text(Edit5)));
+    trace::traceListPicked(log_, narrow(form_.Text(Edit5)));
     LoadNextSerial();
 }
 
@@ -35,7 +36,7 @@ void SerialCommands::LoadNextSerial() {
     std::optional<std::string> next;
     {
         const WaitCursor busy;
-        next = qrySel.nextFree();
+        next = tracedList_.nextFree();
     }
     if (next) {
         form_.SetText(Edit2, widen(*next));
@@ -84,8 +85,9 @@ void SerialCommands::Button7Click() {
     WriteResult result;
     {
         const WaitCursor busy;  // the list may be a database server, the phone slow
-        result = writeSerial(qrySel, phone, narrow(typed));
+        result = writeSerial(tracedList_, phone, narrow(typed));
     }
+    trace::traceOutcome(log_, result);
     switch (result.outcome) {
     case WriteOutcome::NotASerial: form_.ShowMessage(console_texts::notASerial); return;
     case WriteOutcome::Burned:

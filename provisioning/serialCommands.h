@@ -6,13 +6,15 @@
 
 #include "device/phonePort.h"
 #include "provisioning/chosenList.h"
+#include "trace/milestones.h"
 #include "view/formView.h"
 
 namespace serials {
 
 class SerialCommands {
 public:
-    SerialCommands(FormView& form, PhonePort& phone) : form_(form), phone_(phone) {}
+    SerialCommands(FormView& form, PhonePort& phone, trace::EventLog& log)
+        : form_(form), phone_(phone), log_(log) {}
 
     void Button21Click();
     void Button8Click();
@@ -25,6 +27,9 @@ private:
     // The window's two non-visual parts: the workbook query and the file dialog's file name.
     ChosenList qrySel;  // a workbook, or a database table when a .dsn is chosen
     std::wstring OpenD_FileName;
+    // The event log's milestones: qrySel as the handlers use it.
+    trace::EventLog& log_;
+    trace::TracedList tracedList_{qrySel, log_};
 };
 
 }  // namespace serials

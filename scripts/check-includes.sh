@@ -8,16 +8,17 @@ common
 serials
 workbook      serials common
 database      serials common
-provisioning  serials workbook database view device common
+provisioning  trace serials workbook database view device common
 device        common
 view          device common
 commands      view device common
 notifications commands view device common
 resources
-app           provisioning commands notifications view device common resources
+trace         serials notifications view device common
+app           provisioning trace commands notifications view device common resources
 sim           device common
 tools         serials workbook database common
-bench         provisioning serials workbook database common
+bench         provisioning trace serials workbook database common
 "
 status=0
 while read -r folder uses; do

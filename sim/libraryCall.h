@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "sim/phone.h"
+#include "sim/readableLog.h"
 
 namespace sim {
 
@@ -19,16 +20,22 @@ inline void logAndWait(Phone& phone, std::string_view operation, std::initialize
 template <typename Act>
 int32_t libraryCall(std::string_view operation, std::initializer_list<LogArg> args, Needs needs, Act act) {
     Phone& phone = Phone::instance();
+    const SYSTEMTIME at = localNow();
     logAndWait(phone, operation, args);
-    return phone.operate(operation, needs, act);
+    const int32_t result = phone.operate(operation, needs, act);
+    logReadableCall(at, operation, args, result);
+    return result;
 }
 
 // An operation that starts or ends a recording: its file is made or written after the lock.
 template <typename Act>
 int32_t libraryRecordingCall(std::string_view operation, std::initializer_list<LogArg> args, Needs needs, Act act) {
     Phone& phone = Phone::instance();
+    const SYSTEMTIME at = localNow();
     logAndWait(phone, operation, args);
-    return phone.operateRecording(operation, needs, act);
+    const int32_t result = phone.operateRecording(operation, needs, act);
+    logReadableCall(at, operation, args, result);
+    return result;
 }
 
 // An operation that only looks at the phone, or works on files: `act(const PhoneState&)` runs
@@ -36,6 +43,7 @@ int32_t libraryRecordingCall(std::string_view operation, std::initializer_list<L
 template <typename Act>
 int32_t libraryLook(std::string_view operation, std::initializer_list<LogArg> args, Needs needs, Act act) {
     Phone& phone = Phone::instance();
+    const SYSTEMTIME at = localNow();
     logAndWait(phone, operation, args);
     std::optional<int32_t> refused;
     PhoneState state;
@@ -43,7 +51,9 @@ int32_t libraryLook(std::string_view operation, std::initializer_list<LogArg> ar
         refused = core.refusal(operation, needs);
         if (!refused) state = core.state;
     });
-    return refused ? *refused : act(state);
+    const int32_t result = refused ? *refused : act(state);
+    logReadableCall(at, operation, args, result);
+    return result;
 }
 
 // The names a test may force results for.

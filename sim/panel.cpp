@@ -6,6 +6,8 @@
 #include "common/consoleWindow.h"
 #include "common/textConversion.h"
 #include "sim/panelIds.h"
+#include "sim/readableLog.h"
+#include "sim/textEscape.h"
 #include "sim/phone.h"
 
 namespace sim {
@@ -117,16 +119,25 @@ void Panel::act(int controlId) {
     if (controlId == id::Ring) {
         // A number the code page cannot hold rings as "?", never as a look-alike.
         std::string caller = toAnsi(windowText(GetDlgItem(window_.get(), id::Caller))).value_or("?");
+        logPanelEvent("ring " + quoteText(caller));
         phone_.change([&](PhoneCore& core) { core.ring(caller.empty() ? nullptr : caller.c_str()); });
     } else if (controlId == id::Hook) {
-        phone_.change([](PhoneCore& core) { core.setHook(!core.state.offHook); });
+        bool lifted = false;
+        phone_.change([&](PhoneCore& core) { core.setHook(lifted = !core.state.offHook); });
+        logPanelEvent(lifted ? "handset lifted" : "handset replaced");
     } else if (controlId == id::Mute) {
-        phone_.change([](PhoneCore& core) { core.setMute(!core.state.mute); });
+        bool muted = false;
+        phone_.change([&](PhoneCore& core) { core.setMute(muted = !core.state.mute); });
+        logPanelEvent(muted ? "mute on" : "mute off");
     } else if (controlId == id::Cable) {
-        phone_.changeRecording([](PhoneCore& core) { core.state.plugged ? core.unplug() : core.plug(); });
+        bool plugged = false;
+        phone_.changeRecording([&](PhoneCore& core) { (plugged = !core.state.plugged) ? core.plug() : core.unplug(); });
+        logPanelEvent(plugged ? "plugged in" : "unplugged");
     } else {
         for (char key : KeypadKeys) {
-            if (controlId == id::keyId(key)) phone_.change([key](PhoneCore& core) { core.pressKey(key); });
+            if (controlId != id::keyId(key)) continue;
+            logPanelEvent("key '" + std::string(1, key) + "'");
+            phone_.change([key](PhoneCore& core) { core.pressKey(key); });
         }
     }
 }

@@ -65,6 +65,14 @@ inline constexpr const wchar_t* noFreeSerial = L"没有有效的序列号。";
 inline constexpr const wchar_t* setSucceeded = L"设置成功。";
 inline constexpr const wchar_t* setFailed = L"设置失败!";
 
+// The event log's window, opened from the system menu and with Ctrl+L
+inline constexpr const wchar_t* eventLogTitle = L"事件记录";
+inline constexpr const wchar_t* eventLogMenuItem = L"事件记录…\tCtrl+L";
+inline constexpr const wchar_t* eventLogClear = L"清除";
+inline constexpr const wchar_t* eventLogCopy = L"复制";
+inline constexpr const wchar_t* eventLogSave = L"保存…";
+inline constexpr const wchar_t* eventLogSaveFailed = L"事件记录未能保存：";  // before the file's name
+
 // The general error report, for a failure without a text of its own
 inline constexpr const wchar_t* unknownError = L"未知错误";
 

@@ -137,3 +137,32 @@ TEST_F(CallLogging, ConcurrentCallsKeepTheirOrderInMemoryAndFile) {
     EXPECT_EQ(static_cast<size_t>(Threads * Calls), count);
     settle();
 }
+
+// The log for people: the local date and time, each call with what it answered (a forced
+// result too), in the order the calls were made.
+TEST_F(CallLogging, TheReadableLogHasLocalTimesAndResults) {
+    const std::wstring path = stateFolder + L"\\usbdll-sim-events.log";
+    DeleteFileW(path.c_str());
+    SYSTEMTIME before{};
+    GetLocalTime(&before);
+    Hold(0, 1);
+    SimSetResult("QueryPhoneStatus", -7);
+    QueryPhoneStatus(0);
+    SimClearResults();
+    Flash(0, 9);
+    SetOutcode(0, nullptr);
+    std::istringstream lines(readFile(path));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_GT(line.size(), 25u) << line;
+        char date[16];
+        std::snprintf(date, sizeof date, "%04u-%02u-%02u ", before.wYear, before.wMonth, before.wDay);
+        if (before.wHour < 23) EXPECT_EQ(line.substr(0, 11), date) << line;  // no midnight in between
+        EXPECT_EQ(line[13], ':');
+        EXPECT_EQ(line[19], '.');
+        EXPECT_EQ(line.substr(23, 2), "  ");
+        calls.push_back(line.substr(25));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"Hold(0, 1) = 0", "QueryPhoneStatus(0) = -7", "Flash(0, 9) = -1",
+                                               "SetOutcode(0, NULL) = 0"}));
+}

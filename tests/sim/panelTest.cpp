@@ -2,6 +2,7 @@
 // console's commands show on the panel.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "sim/panelIds.h"
 #include "tests/sim/simFixture.h"
@@ -62,6 +63,28 @@ TEST_F(Panel, IsTitledPhoneAndShowsTheStateLines) {
     std::wstring expected;
     for (char c : simState()) expected += c == '\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
     EXPECT_EQ(expected, shownState());
+}
+
+TEST_F(Panel, WhatAPersonDoesIsInThePhonesReadableLog) {
+    const std::wstring path = stateFolder + L"\\usbdll-sim-events.log";
+    DeleteFileW(path.c_str());
+    SendMessageW(control(id::Caller), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"95555"));
+    click(id::Ring);
+    click(id::Hook);
+    click(id::keyId('5'));
+    click(id::Mute);
+    click(id::Mute);
+    click(id::Hook);
+    click(id::Cable);
+    click(id::Cable);
+    settle();
+    std::vector<std::string> events;
+    std::istringstream lines(readFile(path));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("  panel: ") != std::string::npos) events.push_back(line.substr(line.find("panel: ")));
+    EXPECT_EQ(events, (std::vector<std::string>{"panel: ring \"95555\"", "panel: handset lifted", "panel: key '5'",
+                                                "panel: mute on", "panel: mute off", "panel: handset replaced",
+                                                "panel: unplugged", "panel: plugged in"}));
 }
 
 TEST_F(Panel, RingAndKeysReachTheConsole) {

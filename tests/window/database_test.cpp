@@ -58,11 +58,24 @@ protected:
         return writes;
     }
 
+    // Neither a password nor any part of a connection string ever reaches the event log.
+    static void expectNoSecrets(const TraceMark& mark, const std::vector<std::string>& secrets) {
+        const auto lines = mark.fileLines();
+        EXPECT_FALSE(lines.empty());
+        for (const auto& line : lines) {
+            for (const std::string& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+            for (const char* key : {"PWD=", "Pwd=", "UID=", "Uid=", "SERVER=", "Server=", "DRIVER={"})
+                EXPECT_EQ(line.find(key), std::string::npos) << line;
+        }
+        EXPECT_EQ(mark.windowLines(), lines);
+    }
+
     testdb::Admin admin;
     std::string table;
 };
 
 TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
+    const TraceMark mark(*form);
     pick(dsn("line.dsn", testdb::dsnText(table)));
     EXPECT_EQ(text(Edit2), L"D2");
     EXPECT_TRUE(dialogs.shown.empty());
@@ -127,10 +140,13 @@ TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
     // The audit columns of the serials marked.
     EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table + " WHERE \"工位\" <> '' AND \"烧录时间\" IS NOT NULL"),
               std::vector<std::string>{"2"});
+    const std::string password = testdb::env("BRASKLET_PG_PASSWORD");
+    expectNoSecrets(mark, password.empty() ? std::vector<std::string>{} : std::vector<std::string>{password});
 }
 
 TEST_F(DatabaseTest, ABadDataSourceIsReportedAndWritesNothing) {
     admin.run("CREATE TABLE " + table + "_bare (\"序列号\" text)");
+    const TraceMark mark(*form);
     const struct {
         const char* file;
         std::string text;  // empty: no such file
@@ -161,6 +177,7 @@ TEST_F(DatabaseTest, ABadDataSourceIsReportedAndWritesNothing) {
         EXPECT_TRUE(serialWrites().empty());
     }
     EXPECT_EQ(flags("D2"), std::vector<std::string>{"0"});
+    expectNoSecrets(mark, {"wrong-secret"});
 }
 
 // The serial is marked before the phone takes it: a server that stops meanwhile cannot free it.

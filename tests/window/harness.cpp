@@ -1,9 +1,13 @@
 #include "tests/window/harness.h"
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "device/usbdll.h"
+#include "trace/runLog.h"
 
 void ScriptedDialogs::showMessage(const std::wstring& text) {
     shown.push_back(L"message: " + text);
@@ -19,6 +23,20 @@ bool ScriptedDialogs::openWorkbook(HWND, std::wstring& fileName) {
     if (!answer) return false;
     fileName = *answer;
     return true;
+}
+
+bool ScriptedDialogs::saveEventLog(HWND, std::wstring& fileName) {
+    if (saveAnswers.empty()) throw std::logic_error("the test did not expect a save dialog");
+    const auto answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    if (!answer) return false;
+    fileName = *answer;
+    return true;
+}
+
+trace::EventLog& testRunLog() {
+    static const auto log = trace::openRunLog();
+    return *log;
 }
 
 std::string LibraryCall::line() const {
@@ -113,7 +131,7 @@ std::string state(const std::string& key) {
 void WindowTest::SetUp() {
     sim::reset();
     if (!phonePluggedIn) sim::unplug();
-    form = std::make_unique<TForm1>(dialogs, [this] { return now; });
+    form = std::make_unique<TForm1>(dialogs, [this] { return now; }, testRunLog());
     ASSERT_TRUE(form->Create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
     // The phone reports connected once the window is bound.
     if (phonePluggedIn) {
@@ -215,4 +233,58 @@ double unixMs() {
     const double pause = toMs - fromMs;
     if (pause >= pauseMs - 2 && pause < pauseMs + 800) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "paused " << pause << " ms, not " << pauseMs;
+}
+
+std::vector<std::string> listItems(HWND list) {
+    std::vector<std::string> items;
+    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring item(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+        item.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+        items.push_back(narrow(item));
+    }
+    return items;
+}
+
+TraceMark::TraceMark(TForm1& form) : form_(form) {
+    form_.LogWindow().show();
+    form_.LogWindow().flush();
+    fileSize_ = std::filesystem::file_size(testRunLog().path());
+    windowCount_ = static_cast<std::size_t>(SendMessageW(form_.LogWindow().lines(), LB_GETCOUNT, 0, 0));
+}
+
+std::vector<std::string> TraceMark::fileLines() const {
+    std::ifstream file(testRunLog().path(), std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(fileSize_));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> TraceMark::windowLines() const {
+    form_.LogWindow().flush();
+    auto items = listItems(form_.LogWindow().lines());
+    items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(std::min(windowCount_, items.size())));
+    return items;
+}
+
+std::string withoutTimes(const std::string& line) {
+    static const std::regex stamp(R"(^\d\d:\d\d:\d\d\.\d\d\d )"), duration(R"(  \(\d+\.\d\d ms\)$)");
+    return std::regex_replace(std::regex_replace(line, stamp, ""), duration, "");
+}
+
+::testing::AssertionResult holdInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    std::size_t next = 0;
+    for (const auto& line : lines)
+        if (next < expected.size() && withoutTimes(line) == expected[next]) ++next;
+    if (next == expected.size()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "missing, in order: \"" << expected[next] << "\"\nlines:";
+    for (const auto& line : lines) failure << "\n  " << line;
+    return failure;
+}
+
+double lineMs(const std::string& line) {
+    int h = 0, m = 0, s = 0, ms = 0;
+    std::sscanf(line.c_str(), "%d:%d:%d.%d", &h, &m, &s, &ms);
+    return ((h * 60.0 + m) * 60.0 + s) * 1000.0 + ms;
 }

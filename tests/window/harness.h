@@ -16,6 +16,7 @@
 
 #include "app/form.h"
 #include "common/textConversion.h"
+#include "trace/eventLog.h"
 
 // What the modal boxes showed, in order: "message: <text>" or "error: <text>".
 class ScriptedDialogs final : public Dialogs {
@@ -27,7 +28,12 @@ public:
     void showMessage(const std::wstring& text) override;
     void showError(const std::wstring& text) override;
     bool openWorkbook(HWND owner, std::wstring& fileName) override;
+    std::deque<std::optional<std::wstring>> saveAnswers;  // the event log's save dialog
+    bool saveEventLog(HWND owner, std::wstring& fileName) override;
 };
+
+// This test program's event log, as the console's is: one file a run in the log folder.
+trace::EventLog& testRunLog();
 
 // The boxes a write of a serial ends with, as ScriptedDialogs records them.
 inline const std::wstring successBox = L"message: 设置成功。";
@@ -96,5 +102,27 @@ protected:
 ::testing::AssertionResult pausedFor(double fromMs, double toMs, double pauseMs);
 
 std::string utf8(const std::wstring& text);
+
+// The event log from a point on, as an engineer reads it: the lines the run's log file gained
+// and the lines its window (opened here) gained since, whole ("HH:MM:SS.mmm event").
+class TraceMark {
+public:
+    explicit TraceMark(TForm1& form);
+    std::vector<std::string> fileLines() const;
+    std::vector<std::string> windowLines() const;
+
+private:
+    TForm1& form_;
+    std::uintmax_t fileSize_;
+    std::size_t windowCount_;
+};
+// A line without its time and, when it has one, without its duration: "→ Flash(0, 3 (600ms)) = 0".
+std::string withoutTimes(const std::string& line);
+// The lines, without their times, hold the expected ones in that order (others may come between).
+::testing::AssertionResult holdInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
+// The time of day of a line in milliseconds.
+double lineMs(const std::string& line);
+// The items of a list box.
+std::vector<std::string> listItems(HWND list);
 // Now, on the clock the library's log uses.
 double unixMs();

@@ -15,7 +15,7 @@ using LifecycleTest = WindowTest;
 TEST_F(LifecycleTest, CreatingTheWindowInitialisesThenBindsItAfterAPause) {
     sim::reset();
     ScriptedDialogs moreDialogs;
-    TForm1 second(moreDialogs, [] { return LocalTime{}; });
+    TForm1 second(moreDialogs, [] { return LocalTime{}; }, testRunLog());
     HWND window = second.Create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE);
     const auto calls = sim::calls();
     ASSERT_GE(calls.size(), 2u);

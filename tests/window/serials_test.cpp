@@ -191,6 +191,27 @@ TEST_F(SerialTest, WritingSerials) {
     expectBurned(five, "five.xls", {"A005", "A007"});
 }
 
+TEST_F(SerialTest, AWriteCanBeFollowedInTheEventLog) {
+    const TraceMark mark(*form);
+    const fs::path workbook = pick("provision.xls", "traced");
+    form->SetText(Edit2, L"20002");
+    click(Button7);
+    // Refused by the phone: the mark is taken back.
+    form->SetText(Edit2, L"20006");
+    sim::setResult("SetSerialNo", -1);
+    click(Button7);
+    sim::clearResults();
+    expectBurned(workbook, "provision.xls", {"20002"});
+    const auto lines = mark.fileLines();
+    EXPECT_TRUE(holdInOrder(lines, {"◆ list picked " + narrow(workbook.wstring()), "◆ next free serial \"20002\"",
+                                    "◆ serial claimed \"20002\": free", "◆ marked burned \"20002\"",
+                                    "→ SetSerialNo(0, \"20002\") = 0", "◆ write outcome Written",
+                                    "◆ next free serial \"DUP-3\"", "◆ serial claimed \"20006\": free",
+                                    "◆ marked burned \"20006\"", "→ SetSerialNo(0, \"20006\") = -1",
+                                    "◆ mark undone \"20006\"", "◆ write outcome PhoneRefused"}));
+    EXPECT_EQ(mark.windowLines(), lines);
+}
+
 TEST_F(SerialTest, SerialsAreJudgedByAllTheirRows) {
     // A text with a NUL is no serial and never offered; a serial with a burned row anywhere is
     // burned, whichever row comes first; a flag a hair above 1 is free; 16-digit numbers are
