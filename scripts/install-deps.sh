@@ -19,6 +19,8 @@ packages=(
   # LibreOffice's workbooks name (the CJK one is the window's); the recordings' reader.
   qemu-user-static python3-xlwt python3-xlrd python3-openpyxl libreoffice-calc-nogui
   fonts-dejavu-core sox libsox-fmt-mp3
+  # The fault campaign finds the processes it kills with pgrep.
+  procps
 )
 
 # Where the kernel runs 32-bit programs (probed once the packages above are in: a static -m32
