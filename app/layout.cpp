@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/consoleParts.h"
+#include "common/consoleWindow.h"
 #include "view/consoleTexts.h"
 #include "view/formView.h"
 
@@ -273,6 +274,16 @@ HFONT createFont(int height, int weight) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
 }
 
+ControlFonts fontsAt(unsigned dpi) {
+    return {unique_hfont(createFont(scaled(13, dpi), FW_NORMAL)), unique_hfont(createFont(scaled(12, dpi), FW_BOLD)),
+            unique_hfont(createFont(scaled(13, dpi), FW_BOLD)), dpi};
+}
+
+HFONT fontOf(const ControlSpec& c, const ControlFonts& fonts) {
+    if (c.kind != K::Label) return fonts.form.get();
+    return c.id == Label19 ? fonts.label19.get() : fonts.label.get();
+}
+
 struct ControlSearch {
     int id;
     HWND found;
@@ -283,6 +294,73 @@ BOOL CALLBACK matchControl(HWND child, LPARAM param) {
     if (GetDlgCtrlID(child) != search->id) return TRUE;
     search->found = child;
     return FALSE;
+}
+
+void place(HWND control, int x, int y, int width, int height) {
+    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void sizeToText(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+    const SIZE size = textExtent(control, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), text);
+    SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A radio button's caption stands beside its circle. The layout's 57 pixels hold "1000ms" and
+// the circle with two pixels to spare at 96 DPI; at other scales fonts and circles do not grow in
+// step with the DPI, so where the caption needs more the button takes it.
+int radioWidth(HWND radio, HFONT font, int width, unsigned dpi) {
+    std::wstring caption(64, L'\0');
+    caption.resize(static_cast<std::size_t>(GetWindowTextW(radio, caption.data(), static_cast<int>(caption.size()))));
+    const SIZE text = textExtent(radio, font, caption);
+    return std::max(width, scaled(13, dpi) + static_cast<int>(text.cx) + scaled(2, dpi));
+}
+
+// An editable drop-down's height includes its list; its closed height follows the selection
+// field's, so the field is brought to the height the layout gives the box.
+void placeComboBox(HWND combo, int x, int y, int width, int height, unsigned dpi) {
+    place(combo, x, y, width, scaled(120, dpi));
+    for (int field = height - 6, step = 0; step < 4; ++step) {
+        RECT r{};
+        GetWindowRect(combo, &r);
+        if (r.bottom - r.top == height) break;
+        field += height - (r.bottom - r.top);
+        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
+
+// The spin field's buttons share its width, as a spin field's do. Their own width is the one
+// the system gave them, kept (at 96 DPI) in their user data.
+void placeSpinEdit(HWND field, HWND buttons, int x, int y, int width, int height, unsigned dpi) {
+    const int buttonsWidth = scaled(static_cast<int>(GetWindowLongPtrW(buttons, GWLP_USERDATA)), dpi);
+    place(field, x, y, width - buttonsWidth, height);
+    SetWindowPos(buttons, field, x + width - buttonsWidth, y, buttonsWidth, height, SWP_NOACTIVATE);
+}
+
+void placeControl(HWND window, const ControlSpec& c, HWND control, const ControlFonts& fonts) {
+    const unsigned dpi = fonts.dpi;
+    const HFONT font = fontOf(c, fonts);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    const int x = scaled(c.x, dpi), y = scaled(c.y, dpi), width = scaled(c.width, dpi), height = scaled(c.height, dpi);
+    switch (c.kind) {
+    case K::Label:
+        place(control, x, y, 0, 0);
+        sizeToText(control);
+        break;
+    case K::Radio: place(control, x, y, radioWidth(control, font, width, dpi), height); break;
+    case K::ComboBox: placeComboBox(control, x, y, width, height, dpi); break;
+    case K::SpinEdit: placeSpinEdit(control, controlOf(window, SpinEdit1Buttons), x, y, width, height, dpi); break;
+    case K::StatusBar: {
+        int right[] = {scaled(50, dpi)};
+        SendMessageW(control, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right));
+        break;
+    }
+    default:
+        if (c.dock == Dock::None) place(control, x, y, width, height);
+        break;
+    }
 }
 
 }  // namespace
@@ -301,11 +379,13 @@ HWND controlOf(HWND window, ControlId id) {
     return search.found;
 }
 
-ControlFonts buildControls(HWND window) {
-    ControlFonts fonts{unique_hfont(createFont(13, FW_NORMAL)), unique_hfont(createFont(12, FW_BOLD)),
-                       unique_hfont(createFont(13, FW_BOLD))};
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.form.get()), FALSE);
+RECT windowPlace(unsigned dpi) {
+    using namespace console_window;
+    const int x = scaled(X, dpi), y = scaled(Y, dpi);
+    return {x, y, x + scaled(Width, dpi), y + scaled(Height, dpi)};
+}
 
+ControlFonts buildControls(HWND window) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
     ControlId previousRadioGroup = NoControl;
     for (const ControlSpec& c : table) {
@@ -316,17 +396,13 @@ ControlFonts buildControls(HWND window) {
         const bool firstRadio = c.kind == K::Radio && c.parent != previousRadioGroup;
         if (firstRadio) style |= WS_GROUP | WS_TABSTOP;
         if (c.kind == K::Radio) previousRadioGroup = c.parent;
-        // An editable drop-down's height on creation includes its list.
-        const int height = c.kind == K::ComboBox ? 120 : c.height;
-        HWND control = CreateWindowExW(wc.exStyle, wc.name, c.caption, style, c.x, c.y, c.width, height, parent,
+        // Placed and given their fonts below, at the window's DPI.
+        HWND control = CreateWindowExW(wc.exStyle, wc.name, c.caption, style, 0, 0, 0, 0, parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-        HFONT font = c.kind != K::Label ? fonts.form.get() : c.id == Label19 ? fonts.label19.get() : fonts.label.get();
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         SetWindowLongPtrW(control, GWLP_USERDATA, FormView::ToggleOff);
 
         switch (c.kind) {
         case K::GroupBox: SetWindowSubclass(control, ForwardToWindow, 0, reinterpret_cast<DWORD_PTR>(window)); break;
-        case K::Label: setControlText(control, c.caption); break;
         case K::Memo: SetWindowSubclass(control, LeaveOnTab, 0, 0); break;
         case K::Radio:
             if (firstRadio) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
@@ -338,56 +414,50 @@ ControlFonts buildControls(HWND window) {
             for (const wchar_t* item : {L"", L"0", L"9"})
                 SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
             SendMessageW(control, CB_SETCURSEL, 0, 0);
-            // Its closed height follows the selection field's; bring it to the layout's.
-            for (int field = c.height - 6, step = 0; step < 4; ++step) {
-                RECT r{};
-                GetWindowRect(control, &r);
-                if (r.bottom - r.top == c.height) break;
-                field += c.height - (r.bottom - r.top);
-                SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-            }
             break;
         case K::SpinEdit: {
             HWND buttons = CreateWindowExW(
                 0, UPDOWN_CLASSW, nullptr,
                 WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0,
                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(SpinEdit1Buttons)), instance, nullptr);
+            place(control, 0, 0, c.width, c.height);
             SendMessageW(buttons, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
             SendMessageW(buttons, UDM_SETRANGE32, 0, 5);
             SendMessageW(buttons, UDM_SETPOS32, 0, 0);
-            // The buttons share the field's 41 pixels, as a spin field's do.
+            // The width the system gives the buttons at the screen's DPI, as a 96-DPI length.
             RECT r{};
             GetWindowRect(buttons, &r);
-            const int buttonsWidth = r.right - r.left;
-            SetWindowPos(control, nullptr, c.x, c.y, c.width - buttonsWidth, c.height, SWP_NOZORDER);
-            SetWindowPos(buttons, control, c.x + c.width - buttonsWidth, c.y, buttonsWidth, c.height, 0);
-            break;
-        }
-        case K::StatusBar: {
-            int right[] = {50};
-            SendMessageW(control, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right));
+            SetWindowLongPtrW(buttons, GWLP_USERDATA, MulDiv(r.right - r.left, LayoutDpi, windowDpi(window)));
             break;
         }
         default: break;
         }
     }
-    dockAreas(window);
+    return scaleControls(window, windowDpi(window));
+}
+
+ControlFonts scaleControls(HWND window, unsigned dpi) {
+    ControlFonts fonts = fontsAt(dpi);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.form.get()), FALSE);
+    for (const ControlSpec& c : table) placeControl(window, c, controlOf(window, c.id), fonts);
+    dockAreas(window, dpi);
+    InvalidateRect(window, nullptr, TRUE);
     return fonts;
 }
 
-void dockAreas(HWND window) {
+void dockAreas(HWND window, unsigned dpi) {
     RECT client{};
     GetClientRect(window, &client);
     for (const ControlSpec& c : table) {
         if (c.dock == Dock::None) continue;
         HWND control = controlOf(window, c.id);
         if (!control) continue;  // still being built
-        int y = 0, height = c.height;
+        int y = 0, height = scaled(c.height, dpi);
         if (c.dock == Dock::Fill) {
-            y = specOf(GroupBox4)->height;
-            height = client.bottom - y - specOf(StatusBar1)->height;
+            y = scaled(specOf(GroupBox4)->height, dpi);
+            height = client.bottom - y - scaled(specOf(StatusBar1)->height, dpi);
         } else if (c.dock == Dock::Bottom) {
-            y = client.bottom - c.height;
+            y = client.bottom - height;
         }
         SetWindowPos(control, nullptr, 0, y, client.right, std::max(height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -398,8 +468,7 @@ void setControlText(HWND control, std::wstring_view text) {
     SetWindowTextW(control, value.c_str());
     const ControlSpec* entry = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
     if (entry && entry->kind == K::Label) {
-        const SIZE size = textExtent(control, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), value);
-        SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        sizeToText(control);
         InvalidateRect(GetParent(control), nullptr, TRUE);
     }
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "app/dpi.h"
 #include "common/handles.h"
 #include "view/controlIds.h"
 
@@ -28,7 +29,9 @@ struct ControlSpec {
     const char* name;  // the designer name
     ControlKind kind;
     ControlId parent = NoControl;             // NoControl: the window itself
-    int x = 0, y = 0, width = 0, height = 0;  // labels size themselves; docked areas follow the window
+    // At 96 DPI, scaled to the window's. Labels size themselves; docked areas follow the window;
+    // a radio button grows where its caption needs more.
+    int x = 0, y = 0, width = 0, height = 0;
     const wchar_t* caption = L"";
     Handler click = nullptr;
     Dock dock = Dock::None;
@@ -41,16 +44,22 @@ struct ControlSpec {
 std::span<const ControlSpec> layoutTable();
 const ControlSpec* specOf(ControlId id);
 
-// The fonts the controls are drawn in. The window that holds the controls keeps them for as
-// long as the controls live.
+// The fonts the controls are drawn in, made for one DPI. The window that holds the controls
+// keeps them for as long as the controls live.
 struct ControlFonts {
     unique_hfont form, label, label19;
+    unsigned dpi = LayoutDpi;
 };
 
-// Makes every control of the table inside `window`, in the table's order, and docks the areas.
+// The window's outer rectangle on the screen at `dpi`.
+RECT windowPlace(unsigned dpi);
+// Makes every control of the table inside `window`, in the table's order, at the window's DPI.
 ControlFonts buildControls(HWND window);
+// Fonts made anew for `dpi`, and every control placed, sized and drawn with them. The fonts
+// the controls had may go once this returns.
+ControlFonts scaleControls(HWND window, unsigned dpi);
 // Places the docked areas in the window's client area (after every change of its size).
-void dockAreas(HWND window);
+void dockAreas(HWND window, unsigned dpi);
 // The control `id` anywhere in the window's tree (controls sit inside group boxes); null when none.
 HWND controlOf(HWND window, ControlId id);
 // Sets a control's text; a label sizes itself to it.

@@ -16,18 +16,29 @@ logs=$root/build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# The prefix is made (or found ready) while the first build runs.
+# The prefixes are made (or found ready) while the first build runs: the tests' own, and one
+# beside it for each other DPI the window is tested at (BRASKLET_DPI in scripts/wine-run.sh;
+# the DPIs are those of tests/window/CMakeLists.txt).
+other_dpis="144 192"
+prefixes=("$WINEPREFIX")
+prefix_pids=()
 "$root/scripts/wine-prefix.sh" >"$logs/wine-prefix.log" 2>&1 &
-prefix_pid=$!
+prefix_pids+=($!)
+for dpi in $other_dpis; do
+  prefixes+=("$WINEPREFIX-dpi$dpi")
+  BRASKLET_DPI=$dpi WINEPREFIX=$WINEPREFIX-dpi$dpi "$root/scripts/wine-prefix.sh" >"$logs/wine-prefix-$dpi.log" 2>&1 &
+  prefix_pids+=($!)
+done
 
 . "$root/scripts/display.sh"
-start_virtual_display 1600x1024
+# As large as a screen of 192 DPI, where the window is twice its 96-DPI size.
+start_virtual_display 3840x2160
 # Each database test starts a throwaway PostgreSQL server of its own (scripts/with-database.sh):
 # some stop their server or cut its connections on purpose, and the builds' tests run at once.
 pids=() names=()
 cleanup() {
   [ ${#pids[@]} = 0 ] || kill "${pids[@]}" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
+  for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -39,11 +50,15 @@ trap cleanup EXIT
 wine_ready=0
 start_wine() {
   [ "$wine_ready" = 0 ] || return 0
-  wait "$prefix_pid" || { cat "$logs/wine-prefix.log"; return 1; }
-  wineserver -p
-  wine cmd /c exit </dev/null >/dev/null 2>&1
-  local holder=$root/build/win64/bin/holdDesktop.exe
-  [ ! -f "$holder" ] || wine "$holder" </dev/null >/dev/null 2>&1 &
+  local pid prefix holder=$root/build/win64/bin/holdDesktop.exe
+  for pid in "${prefix_pids[@]}"; do
+    wait "$pid" || { cat "$logs"/wine-prefix*.log; return 1; }
+  done
+  for prefix in "${prefixes[@]}"; do
+    WINEPREFIX=$prefix wineserver -p
+    WINEPREFIX=$prefix wine cmd /c exit </dev/null >/dev/null 2>&1
+    [ ! -f "$holder" ] || WINEPREFIX=$prefix wine "$holder" </dev/null >/dev/null 2>&1 &
+  done
   wine_ready=1
 }
 

@@ -1,5 +1,5 @@
-// The console's own texts: what its message boxes, labels, status bar and toggle buttons say,
-// exactly as the operator reads them. Each text stands once: the captions the toggle buttons
+// The console's own texts: what its message boxes, labels, status bar, toggle buttons and file
+// dialog say, exactly as the operator reads them. Each text stands once: the captions the toggle buttons
 // change between stand here, and the layout table (app/layout.cpp) and the switches' table
 // (commands/switches.cpp) refer to them; every other caption stands only in the layout table.
 // The workbook's failures are in serials/errorTexts.h.
@@ -64,6 +64,12 @@ inline constexpr const wchar_t* serialBurned = L"该序列号已烧录，系统�
 inline constexpr const wchar_t* noFreeSerial = L"没有有效的序列号。";
 inline constexpr const wchar_t* setSucceeded = L"设置成功。";
 inline constexpr const wchar_t* setFailed = L"设置失败!";
+
+// The workbook file dialog's file types
+inline constexpr const wchar_t* excelWorkbooks = L"Excel 工作簿 (*.xls;*.xlsx;*.xlsm)";
+inline constexpr const wchar_t* odbcDataSources = L"ODBC 数据源文件 (*.dsn)";
+inline constexpr const wchar_t* allSupportedFiles = L"所有支持的文件";
+inline constexpr const wchar_t* allFiles = L"所有文件 (*.*)";
 
 // The general error report, for a failure without a text of its own
 inline constexpr const wchar_t* unknownError = L"未知错误";
