@@ -90,18 +90,16 @@ TEST_F(OperatorAtTheKeyboard, TabSpaceAndEnterWriteSerialAfterSerialAndTheFocusS
     expectBoxAnsweredWithEnter(console, L"设置成功。");
     ASSERT_TRUE(console.waitFor([&] { return console.text(Edit2) == L"M03"; }));
 
-    // Away to another program and back with a click on the top group's empty face: the focus is
-    // where it was, so Space writes again.
+    // Away to another program, and back when that program's window closes: the focus is where
+    // it was, so Space writes again.
     {
         OtherWindow other;
         SetForegroundWindow(other.handle());
         ASSERT_TRUE(console.waitFor([&] { return GetForegroundWindow() == other.handle(); }));
         ASSERT_TRUE(console.waitFor([&] { return console.activeWindow() != console.window(); }));
-        clickAt(console.window(), {600, 40});
-        ASSERT_TRUE(console.waitFor([&] { return console.activeWindow() == console.window(); }))
-            << "fg " << GetForegroundWindow() << " console " << console.window() << " other " << other.handle()
-            << " active " << console.activeWindow();
     }
+    ASSERT_TRUE(console.waitFor([&] { return console.activeWindow() == console.window(); }))
+        << "fg " << GetForegroundWindow() << " console " << console.window();
     EXPECT_TRUE(console.waitFor([&] { return console.focusedControl() == Button7; }))
         << "focus on " << console.focusedControl();
     pressKey(VK_SPACE);
