@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "app/consoleParts.h"
@@ -49,7 +50,7 @@ const ControlSpec table[] = {
     {.id = Label2, .name = "Label2", .kind = K::Label, .parent = GroupBox1,
      .x = 16, .y = 96, .caption = L"通道开关："},
     {.id = Label19, .name = "Label19", .kind = K::Label, .parent = GroupBox1,
-     .x = 48, .y = 121, .caption = L"等待      秒后开启拨号"},
+     .x = 48, .y = 121, .caption = L"等待      秒后开启拨号", .inBlanks = SpinEdit1},
     {.id = Label4, .name = "Label4", .kind = K::Label, .parent = GroupBox1,
      .x = 16, .y = 144, .caption = L"拨打电话："},
     {.id = Label14, .name = "Label14", .kind = K::Label, .parent = GroupBox1,
@@ -209,7 +210,7 @@ WindowClass classOf(const ControlSpec& c) {
     switch (c.kind) {
     // Group boxes hold their controls, so the Tab key has to look inside them.
     case K::GroupBox: return {WC_BUTTONW, child | BS_GROUPBOX, WS_EX_CONTROLPARENT};
-    case K::Label: return {WC_STATICW, child | SS_LEFT | SS_NOPREFIX, 0};
+    case K::Label: return {WC_STATICW, child | (c.inBlanks ? SS_OWNERDRAW : SS_LEFT | SS_NOPREFIX), 0};
     case K::Button:
     case K::Toggle: return {WC_BUTTONW, child | WS_TABSTOP | BS_PUSHBUTTON, 0};
     case K::Edit:
@@ -235,6 +236,7 @@ LRESULT CALLBACK ForwardToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 1;
     }
     case WM_COMMAND:
+    case WM_DRAWITEM:
     case WM_NOTIFY:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -300,11 +302,52 @@ void place(HWND control, int x, int y, int width, int height) {
     SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void sizeToText(HWND control) {
+std::wstring windowText(HWND control) {
     const int length = GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
-    const SIZE size = textExtent(control, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), text);
+    return text;
+}
+
+// A caption with a control in its blanks: the text before them, and the text after them with
+// where it starts. The blanks leave the control the room they leave it at 96 DPI: fonts do not
+// keep the width of a blank in step with their size, so in a larger font they take at least that
+// room, scaled as the font is.
+struct BlankedCaption {
+    std::wstring before, after;
+    int afterAt = 0;
+};
+
+int fontHeight(HFONT font) {
+    LOGFONTW f{};
+    GetObjectW(font, sizeof f, &f);
+    return std::abs(static_cast<int>(f.lfHeight));
+}
+
+BlankedCaption blankedCaption(HWND label, const ControlSpec& c, HFONT font) {
+    const std::wstring text = windowText(label);
+    const std::size_t blanks = text.find(L' '), end = text.find_first_not_of(L' ', blanks);
+    if (blanks == std::wstring::npos || end == std::wstring::npos) return {text, L"", 0};
+    const std::wstring upToAfter = text.substr(0, end);
+    const ControlFonts layoutFonts = fontsAt(LayoutDpi);
+    const HFONT layoutFont = fontOf(c, layoutFonts);
+    const int atLayout = static_cast<int>(textExtent(label, layoutFont, upToAfter).cx);
+    const int here = static_cast<int>(textExtent(label, font, upToAfter).cx);
+    const int room = MulDiv(atLayout, fontHeight(font), std::max(fontHeight(layoutFont), 1));
+    return {text.substr(0, blanks), text.substr(end), std::max(here, room)};
+}
+
+void sizeToText(HWND control) {
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    const ControlSpec* c = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
+    SIZE size{};
+    if (c && c->inBlanks) {
+        const BlankedCaption caption = blankedCaption(control, *c, font);
+        size = textExtent(control, font, caption.after);
+        size.cx += caption.afterAt;
+    } else {
+        size = textExtent(control, font, windowText(control));
+    }
     SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -479,6 +522,20 @@ void followRadioCheck(HWND radio) {
         const bool checked = SendMessageW(sibling, BM_GETCHECK, 0, 0) == BST_CHECKED;
         SetWindowLongPtrW(sibling, GWL_STYLE, checked ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
     }
+}
+
+void drawLabel(const DRAWITEMSTRUCT& item) {
+    const ControlSpec* c = specOf(static_cast<ControlId>(item.CtlID));
+    if (!c || !c->inBlanks) return;
+    // Only the letters: the label lies over the control in its blanks, which draws itself.
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+    const BlankedCaption caption = blankedCaption(item.hwndItem, *c, font);
+    HGDIOBJ old = SelectObject(item.hDC, font);
+    SetTextColor(item.hDC, Teal);
+    SetBkMode(item.hDC, TRANSPARENT);
+    TextOutW(item.hDC, 0, 0, caption.before.c_str(), static_cast<int>(caption.before.size()));
+    TextOutW(item.hDC, caption.afterAt, 0, caption.after.c_str(), static_cast<int>(caption.after.size()));
+    SelectObject(item.hDC, old);
 }
 
 LRESULT colorStatic(HDC dc, HWND control) {

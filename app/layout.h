@@ -38,6 +38,7 @@ struct ControlSpec {
     bool readOnly = false;
     int maxLength = 0;
     Handler leave = nullptr;  // when the control loses the focus
+    ControlId inBlanks = NoControl;  // a label's: the control that stands in its caption's blanks
 };
 
 // In creation order, which is also the keyboard order.
@@ -66,6 +67,8 @@ HWND controlOf(HWND window, ControlId id);
 void setControlText(HWND control, std::wstring_view text);
 // After a click on a radio button: within its group only the checked button is a tab stop.
 void followRadioCheck(HWND radio);
+// WM_DRAWITEM for a label with a control in its blanks, which draws itself.
+void drawLabel(const DRAWITEMSTRUCT& item);
 // WM_CTLCOLORSTATIC for a control of the table: labels in teal, and every static part, a
 // read-only field's too, on the window's face colour.
 LRESULT colorStatic(HDC dc, HWND control);

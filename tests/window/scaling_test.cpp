@@ -176,6 +176,15 @@ void ScaledLayoutTest::expectScaledLayout(unsigned dpi) {
         case ControlKind::Label:
             EXPECT_GE(width, m.text.cx) << "caption " << utf8(caption);
             EXPECT_GE(height_, m.text.cy) << "caption " << utf8(caption);
+            if (c.inBlanks) {
+                // The control in its blanks covers no letter: the text before them ends left of
+                // it, and the label is wide enough for the text after them to start right of it.
+                const RECT held = placeOf(*specOf(c.inBlanks));
+                const std::size_t blanks = caption.find(L' '), end = caption.find_first_not_of(L' ', blanks);
+                const HFONT own = fontOf(control);
+                EXPECT_LE(r.left + measure(control, own, caption.substr(0, blanks)).text.cx, held.left);
+                EXPECT_GE(r.right - measure(control, own, caption.substr(end)).text.cx, held.right);
+            }
             break;
         case ControlKind::GroupBox: EXPECT_LE(m.text.cx + 16, width) << "caption " << utf8(caption); break;
         default: break;
