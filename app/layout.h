@@ -1,8 +1,8 @@
 // The main window's fixed layout as one table: every control with its kind, parent, place,
 // caption and handlers, and the free functions that make the controls from it inside a window
-// and keep them as the table says (docking, label sizes, colours). They work over a window
-// handle and know nothing of the window class. A handler is a function of the part of the
-// console it belongs to, registered here by control.
+// and keep them as the table says (at the window's DPI, docking, label sizes, colours). They
+// work over a window handle and know nothing of the window class. A handler is a function of
+// the part of the console it belongs to, registered here by control.
 #pragma once
 
 #include <windows.h>

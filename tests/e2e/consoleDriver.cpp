@@ -218,24 +218,6 @@ void enterFileName(HWND dialog, std::wstring name) {
     PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 }
 
-void clickAt(HWND window, POINT client) {
-    ClientToScreen(window, &client);
-    // Absolute coordinates run from 0 to 65535 across the screen.
-    const LONG x = MulDiv(client.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    const LONG y = MulDiv(client.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    INPUT buttons[3]{};
-    for (INPUT& button : buttons) {
-        button.type = INPUT_MOUSE;
-        button.mi.dx = x;
-        button.mi.dy = y;
-        button.mi.dwFlags = MOUSEEVENTF_ABSOLUTE;
-    }
-    buttons[0].mi.dwFlags |= MOUSEEVENTF_MOVE;
-    buttons[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-    buttons[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-    SendInput(3, buttons, sizeof(INPUT));
-}
-
 void ConsoleProcess::close() { PostMessageW(window(), WM_CLOSE, 0, 0); }
 
 std::optional<DWORD> ConsoleProcess::waitExit(int timeoutMs) {

@@ -61,8 +61,6 @@ std::wstring windowText(HWND hwnd);
 
 // A key pressed and let go, as the keyboard sends it: to whichever window has the focus.
 void pressKey(WORD virtualKey);
-// The left mouse button clicked at a point of a window's client area, as the mouse does it.
-void clickAt(HWND window, POINT client);
 // Types a file name into an open-file dialog and presses its OK button.
 void enterFileName(HWND dialog, std::wstring name);
 // Pumps this thread's messages for `ms`.
