@@ -3,11 +3,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "app/consoleParts.h"
-#include "common/consoleWindow.h"
+#include "app/placement.h"
 #include "view/consoleTexts.h"
 #include "view/formView.h"
 
@@ -256,36 +255,6 @@ LRESULT CALLBACK LeaveOnTab(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
     return code;
 }
 
-SIZE textExtent(HWND control, HFONT font, const std::wstring& text) {
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    if (text.empty()) {
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        size.cy = metrics.tmHeight;
-    }
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return size;
-}
-
-HFONT createFont(int height, int weight) {
-    return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
-}
-
-ControlFonts fontsAt(unsigned dpi) {
-    return {unique_hfont(createFont(scaled(13, dpi), FW_NORMAL)), unique_hfont(createFont(scaled(12, dpi), FW_BOLD)),
-            unique_hfont(createFont(scaled(13, dpi), FW_BOLD)), dpi};
-}
-
-HFONT fontOf(const ControlSpec& c, const ControlFonts& fonts) {
-    if (c.kind != K::Label) return fonts.form.get();
-    return c.id == Label19 ? fonts.label19.get() : fonts.label.get();
-}
-
 struct ControlSearch {
     int id;
     HWND found;
@@ -296,114 +265,6 @@ BOOL CALLBACK matchControl(HWND child, LPARAM param) {
     if (GetDlgCtrlID(child) != search->id) return TRUE;
     search->found = child;
     return FALSE;
-}
-
-void place(HWND control, int x, int y, int width, int height) {
-    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-std::wstring windowText(HWND control) {
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
-    return text;
-}
-
-// A caption with a control in its blanks: the text before them, and the text after them with
-// where it starts. The blanks leave the control the room they leave it at 96 DPI: fonts do not
-// keep the width of a blank in step with their size, so in a larger font they take at least that
-// room, scaled as the font is.
-struct BlankedCaption {
-    std::wstring before, after;
-    int afterAt = 0;
-};
-
-int fontHeight(HFONT font) {
-    LOGFONTW f{};
-    GetObjectW(font, sizeof f, &f);
-    return std::abs(static_cast<int>(f.lfHeight));
-}
-
-BlankedCaption blankedCaption(HWND label, const ControlSpec& c, HFONT font) {
-    const std::wstring text = windowText(label);
-    const std::size_t blanks = text.find(L' '), end = text.find_first_not_of(L' ', blanks);
-    if (blanks == std::wstring::npos || end == std::wstring::npos) return {text, L"", 0};
-    const std::wstring upToAfter = text.substr(0, end);
-    const ControlFonts layoutFonts = fontsAt(LayoutDpi);
-    const HFONT layoutFont = fontOf(c, layoutFonts);
-    const int atLayout = static_cast<int>(textExtent(label, layoutFont, upToAfter).cx);
-    const int here = static_cast<int>(textExtent(label, font, upToAfter).cx);
-    const int room = MulDiv(atLayout, fontHeight(font), std::max(fontHeight(layoutFont), 1));
-    return {text.substr(0, blanks), text.substr(end), std::max(here, room)};
-}
-
-void sizeToText(HWND control) {
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    const ControlSpec* c = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
-    SIZE size{};
-    if (c && c->inBlanks) {
-        const BlankedCaption caption = blankedCaption(control, *c, font);
-        size = textExtent(control, font, caption.after);
-        size.cx += caption.afterAt;
-    } else {
-        size = textExtent(control, font, windowText(control));
-    }
-    SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// A radio button's caption stands beside its circle. The layout's 57 pixels hold "1000ms" and
-// the circle with two pixels to spare at 96 DPI; at other scales fonts and circles do not grow in
-// step with the DPI, so where the caption needs more the button takes it.
-int radioWidth(HWND radio, HFONT font, int width, unsigned dpi) {
-    std::wstring caption(64, L'\0');
-    caption.resize(static_cast<std::size_t>(GetWindowTextW(radio, caption.data(), static_cast<int>(caption.size()))));
-    const SIZE text = textExtent(radio, font, caption);
-    return std::max(width, scaled(13, dpi) + static_cast<int>(text.cx) + scaled(2, dpi));
-}
-
-// An editable drop-down's height includes its list; its closed height follows the selection
-// field's, so the field is brought to the height the layout gives the box.
-void placeComboBox(HWND combo, int x, int y, int width, int height, unsigned dpi) {
-    place(combo, x, y, width, scaled(120, dpi));
-    for (int field = height - 6, step = 0; step < 4; ++step) {
-        RECT r{};
-        GetWindowRect(combo, &r);
-        if (r.bottom - r.top == height) break;
-        field += height - (r.bottom - r.top);
-        SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
-}
-
-// The spin field's buttons share its width, as a spin field's do. Their own width is the one
-// the system gave them, kept (at 96 DPI) in their user data.
-void placeSpinEdit(HWND field, HWND buttons, int x, int y, int width, int height, unsigned dpi) {
-    const int buttonsWidth = scaled(static_cast<int>(GetWindowLongPtrW(buttons, GWLP_USERDATA)), dpi);
-    place(field, x, y, width - buttonsWidth, height);
-    SetWindowPos(buttons, field, x + width - buttonsWidth, y, buttonsWidth, height, SWP_NOACTIVATE);
-}
-
-void placeControl(HWND window, const ControlSpec& c, HWND control, const ControlFonts& fonts) {
-    const unsigned dpi = fonts.dpi;
-    const HFONT font = fontOf(c, fonts);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    const int x = scaled(c.x, dpi), y = scaled(c.y, dpi), width = scaled(c.width, dpi), height = scaled(c.height, dpi);
-    switch (c.kind) {
-    case K::Label:
-        place(control, x, y, 0, 0);
-        sizeToText(control);
-        break;
-    case K::Radio: place(control, x, y, radioWidth(control, font, width, dpi), height); break;
-    case K::ComboBox: placeComboBox(control, x, y, width, height, dpi); break;
-    case K::SpinEdit: placeSpinEdit(control, controlOf(window, SpinEdit1Buttons), x, y, width, height, dpi); break;
-    case K::StatusBar: {
-        int right[] = {scaled(50, dpi)};
-        SendMessageW(control, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right));
-        break;
-    }
-    default:
-        if (c.dock == Dock::None) place(control, x, y, width, height);
-        break;
-    }
 }
 
 }  // namespace
@@ -420,12 +281,6 @@ HWND controlOf(HWND window, ControlId id) {
     ControlSearch search{id, nullptr};
     EnumChildWindows(window, matchControl, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-RECT windowPlace(unsigned dpi) {
-    using namespace console_window;
-    const int x = scaled(X, dpi), y = scaled(Y, dpi);
-    return {x, y, x + scaled(Width, dpi), y + scaled(Height, dpi)};
 }
 
 ControlFonts buildControls(HWND window) {
@@ -463,7 +318,7 @@ ControlFonts buildControls(HWND window) {
                 0, UPDOWN_CLASSW, nullptr,
                 WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0,
                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(SpinEdit1Buttons)), instance, nullptr);
-            place(control, 0, 0, c.width, c.height);
+            SetWindowPos(control, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
             SendMessageW(buttons, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
             SendMessageW(buttons, UDM_SETRANGE32, 0, 5);
             SendMessageW(buttons, UDM_SETPOS32, 0, 0);
@@ -477,33 +332,6 @@ ControlFonts buildControls(HWND window) {
         }
     }
     return scaleControls(window, windowDpi(window));
-}
-
-ControlFonts scaleControls(HWND window, unsigned dpi) {
-    ControlFonts fonts = fontsAt(dpi);
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.form.get()), FALSE);
-    for (const ControlSpec& c : table) placeControl(window, c, controlOf(window, c.id), fonts);
-    dockAreas(window, dpi);
-    InvalidateRect(window, nullptr, TRUE);
-    return fonts;
-}
-
-void dockAreas(HWND window, unsigned dpi) {
-    RECT client{};
-    GetClientRect(window, &client);
-    for (const ControlSpec& c : table) {
-        if (c.dock == Dock::None) continue;
-        HWND control = controlOf(window, c.id);
-        if (!control) continue;  // still being built
-        int y = 0, height = scaled(c.height, dpi);
-        if (c.dock == Dock::Fill) {
-            y = scaled(specOf(GroupBox4)->height, dpi);
-            height = client.bottom - y - scaled(specOf(StatusBar1)->height, dpi);
-        } else if (c.dock == Dock::Bottom) {
-            y = client.bottom - height;
-        }
-        SetWindowPos(control, nullptr, 0, y, client.right, std::max(height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
 }
 
 void setControlText(HWND control, std::wstring_view text) {
@@ -529,7 +357,7 @@ void drawLabel(const DRAWITEMSTRUCT& item) {
     if (!c || !c->inBlanks) return;
     // Only the letters: the label lies over the control in its blanks, which draws itself.
     const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
-    const BlankedCaption caption = blankedCaption(item.hwndItem, *c, font);
+    const BlankedCaption caption = blankedCaption(item.hwndItem);
     HGDIOBJ old = SelectObject(item.hDC, font);
     SetTextColor(item.hDC, Teal);
     SetBkMode(item.hDC, TRANSPARENT);

@@ -1,8 +1,9 @@
 // The main window's fixed layout as one table: every control with its kind, parent, place,
 // caption and handlers, and the free functions that make the controls from it inside a window
-// and keep them as the table says (at the window's DPI, docking, label sizes, colours). They
-// work over a window handle and know nothing of the window class. A handler is a function of
-// the part of the console it belongs to, registered here by control.
+// and keep them as the table says (their places at the window's DPI are placement.h's; here the
+// texts, radio groups and colours). They work over a window handle and know nothing of the
+// window class. A handler is a function of the part of the console it belongs to, registered
+// here by control.
 #pragma once
 
 #include <windows.h>
@@ -28,7 +29,7 @@ struct ControlSpec {
     ControlId id;
     const char* name;  // the designer name
     ControlKind kind;
-    ControlId parent = NoControl;             // NoControl: the window itself
+    ControlId parent = NoControl;  // NoControl: the window itself
     // At 96 DPI, scaled to the window's. Labels size themselves; docked areas follow the window;
     // a radio button grows where its caption needs more.
     int x = 0, y = 0, width = 0, height = 0;
@@ -37,7 +38,7 @@ struct ControlSpec {
     Dock dock = Dock::None;
     bool readOnly = false;
     int maxLength = 0;
-    Handler leave = nullptr;  // when the control loses the focus
+    Handler leave = nullptr;         // when the control loses the focus
     ControlId inBlanks = NoControl;  // a label's: the control that stands in its caption's blanks
 };
 
@@ -52,15 +53,9 @@ struct ControlFonts {
     unsigned dpi = LayoutDpi;
 };
 
-// The window's outer rectangle on the screen at `dpi`.
-RECT windowPlace(unsigned dpi);
-// Makes every control of the table inside `window`, in the table's order, at the window's DPI.
+// Makes every control of the table inside `window`, in the table's order, placed at the window's
+// DPI (placement.h).
 ControlFonts buildControls(HWND window);
-// Fonts made anew for `dpi`, and every control placed, sized and drawn with them. The fonts
-// the controls had may go once this returns.
-ControlFonts scaleControls(HWND window, unsigned dpi);
-// Places the docked areas in the window's client area (after every change of its size).
-void dockAreas(HWND window, unsigned dpi);
 // The control `id` anywhere in the window's tree (controls sit inside group boxes); null when none.
 HWND controlOf(HWND window, ControlId id);
 // Sets a control's text; a label sizes itself to it.

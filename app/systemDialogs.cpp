@@ -63,8 +63,8 @@ bool SystemDialogs::openWorkbook(HWND owner, std::wstring& fileName) {
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     // A typed name must name a file that is there: the list is read from it at once.
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST |
-                OFN_PATHMUSTEXIST;
+    ofn.Flags =
+        OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     if (!GetOpenFileNameW(&ofn)) return false;
     fileName = buffer.data();
     return true;

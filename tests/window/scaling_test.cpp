@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/layout.h"
+#include "app/placement.h"
 
 // Named: the window tests compile in one unit, where layout_test.cpp has helpers of these names.
 namespace scaling_tests {
