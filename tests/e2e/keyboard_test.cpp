@@ -1,6 +1,8 @@
 // An operator at the real console with the keyboard alone: the focus goes where the Tab key
 // takes it and stays there through message boxes, the file dialog and a switch to another
 // window, as in a dialog box. Keys are sent as the keyboard sends them, to the focused window.
+// It runs on a wine desktop of its own (tests/support/on-wine-desktop.sh), where the activation
+// is wine's alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
