@@ -9,10 +9,11 @@
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // A fixed text, one OK button, no icon, centred on the screen, the application's title.
-    virtual void showMessage(const std::wstring& text) = 0;
+    // A fixed text, one OK button, no icon, centred on the screen, the application's title;
+    // `owner` is disabled while it is up and active again when it closes.
+    virtual void showMessage(HWND owner, const std::wstring& text) = 0;
     // The general error report: the error's text, an error icon, one OK button.
-    virtual void showError(const std::wstring& text) = 0;
+    virtual void showError(HWND owner, const std::wstring& text) = 0;
     // The workbook file dialog; `fileName` is the dialog's file name, kept across calls
     // (changed only when the operator picks a file). Returns whether a file was picked.
     virtual bool openWorkbook(HWND owner, std::wstring& fileName) = 0;
@@ -23,8 +24,8 @@ public:
 // The system's message boxes and open-file dialog.
 class SystemDialogs final : public Dialogs {
 public:
-    void showMessage(const std::wstring& text) override;
-    void showError(const std::wstring& text) override;
+    void showMessage(HWND owner, const std::wstring& text) override;
+    void showError(HWND owner, const std::wstring& text) override;
     bool openWorkbook(HWND owner, std::wstring& fileName) override;
     bool saveEventLog(HWND owner, std::wstring& fileName) override;
 };

@@ -210,7 +210,7 @@ void EventLogWindow::save() {
     DWORD written = 0;
     const bool saved = file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                        written == bytes.size();
-    if (!saved) dialogs_.showMessage(console_texts::eventLogSaveFailed + saveName_);
+    if (!saved) dialogs_.showMessage(window_.get(), console_texts::eventLogSaveFailed + saveName_);
 }
 
 LRESULT CALLBACK EventLogWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

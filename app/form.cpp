@@ -6,7 +6,7 @@
 
 #include "app/appTitle.h"
 #include "app/consoleParts.h"
-#include "app/programIcon.h"
+#include "app/placement.h"
 #include "common/consoleWindow.h"
 #include "common/textConversion.h"
 #include "view/consoleTexts.h"
@@ -80,11 +80,36 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Run([&] {
             fonts_ = buildControls(handle_);
             eventLog_.attach(handle_);
+            // The window was made at the layout's 96 DPI.
+            if (fonts_.dpi != LayoutDpi) {
+                const RECT r = windowPlace(fonts_.dpi);
+                SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             parts_->shell.FormCreate();
         });
         return 0;
-    case WM_SIZE: dockAreas(handle_); return 0;
+    case WM_SIZE: dockAreas(handle_, fonts_.dpi); return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI (a per-monitor aware program only): the controls
+        // at the new scale, then the rectangle the system suggests for it.
+        fonts_ = scaleControls(handle_, LOWORD(wParam));
+        const RECT r = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        // As a dialog box does: the focus leaves with the window and comes back where it was.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus();
+        } else if (!HIWORD(wParam)) {
+            RestoreFocus();
+        }
+        return 0;
+    case WM_SETFOCUS: RestoreFocus(); return 0;
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_DRAWITEM: drawLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_CTLCOLORSTATIC: return colorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CLOSE:
         // Closing always goes ahead.
@@ -109,10 +134,47 @@ void TForm1::Run(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        dialogs_.showError(withFullStop(widen(error.what())));
+        Modal([&] { dialogs_.showError(handle_, withFullStop(widen(error.what()))); });
     } catch (...) {
-        dialogs_.showError(withFullStop(console_texts::unknownError));
+        Modal([&] { dialogs_.showError(handle_, withFullStop(console_texts::unknownError)); });
     }
+}
+
+void TForm1::ShowMessage(const std::wstring& text) {
+    Modal([&] { dialogs_.showMessage(handle_, text); });
+}
+
+bool TForm1::OpenWorkbook(std::wstring& fileName) {
+    bool picked = false;
+    Modal([&] { picked = dialogs_.openWorkbook(handle_, fileName); });
+    return picked;
+}
+
+// A box owned by the window gives the activation back to it when it closes, and with it the
+// focus (WM_ACTIVATE); should the system have activated nothing, the window takes it.
+void TForm1::Modal(const std::function<void()>& box) {
+    const bool wasActive = handle_ && GetActiveWindow() == handle_;
+    if (wasActive) RememberFocus();
+    box();
+    if (!wasActive || !handle_) return;
+    if (GetActiveWindow() != handle_) {
+        SetActiveWindow(handle_);
+    } else {
+        RestoreFocus();
+    }
+}
+
+void TForm1::RememberFocus() {
+    HWND focus = GetFocus();
+    if (focus && IsChild(handle_, focus)) focus_ = focus;
+}
+
+// Where the focus was, or the first control of the keyboard order.
+void TForm1::RestoreFocus() {
+    HWND target = focus_ && IsChild(handle_, focus_) && IsWindowVisible(focus_) && IsWindowEnabled(focus_)
+                      ? focus_
+                      : GetNextDlgTabItem(handle_, nullptr, FALSE);
+    if (target) SetFocus(target);
 }
 
 bool TForm1::HandleDialogMessage(MSG& msg) {

@@ -50,8 +50,8 @@ public:
     bool Checked(ControlId id) const override;
     void Focus(ControlId id) override;
     void SetStatus(std::wstring_view text) override;
-    void ShowMessage(const std::wstring& text) override { dialogs_.showMessage(text); }
-    bool OpenWorkbook(std::wstring& fileName) override { return dialogs_.openWorkbook(handle_, fileName); }
+    void ShowMessage(const std::wstring& text) override;
+    bool OpenWorkbook(std::wstring& fileName) override;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -60,9 +60,15 @@ private:
     void Run(const std::function<void()>& handler);
     // A control's notification: the handler the layout table registers for it, if any.
     void OnCommand(int id, int code);
+    // Runs a modal box the window owns; the window is active again afterwards, the focus
+    // where it was.
+    void Modal(const std::function<void()>& box);
+    void RememberFocus();
+    void RestoreFocus();
 
     Dialogs& dialogs_;
     HWND handle_ = nullptr;
+    HWND focus_ = nullptr;                 // the control that had the focus when the window lost it
     ControlFonts fonts_;                   // outlive the controls: the window is destroyed first
     std::unique_ptr<ConsoleParts> parts_;  // the handlers and their non-visual state
     EventLogWindow eventLog_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/consoleParts.h"
+#include "app/placement.h"
 #include "view/consoleTexts.h"
 #include "view/formView.h"
 
@@ -48,7 +49,7 @@ const ControlSpec table[] = {
     {.id = Label2, .name = "Label2", .kind = K::Label, .parent = GroupBox1,
      .x = 16, .y = 96, .caption = L"通道开关："},
     {.id = Label19, .name = "Label19", .kind = K::Label, .parent = GroupBox1,
-     .x = 48, .y = 121, .caption = L"等待      秒后开启拨号"},
+     .x = 48, .y = 121, .caption = L"等待      秒后开启拨号", .inBlanks = SpinEdit1},
     {.id = Label4, .name = "Label4", .kind = K::Label, .parent = GroupBox1,
      .x = 16, .y = 144, .caption = L"拨打电话："},
     {.id = Label14, .name = "Label14", .kind = K::Label, .parent = GroupBox1,
@@ -208,7 +209,7 @@ WindowClass classOf(const ControlSpec& c) {
     switch (c.kind) {
     // Group boxes hold their controls, so the Tab key has to look inside them.
     case K::GroupBox: return {WC_BUTTONW, child | BS_GROUPBOX, WS_EX_CONTROLPARENT};
-    case K::Label: return {WC_STATICW, child | SS_LEFT | SS_NOPREFIX, 0};
+    case K::Label: return {WC_STATICW, child | (c.inBlanks ? SS_OWNERDRAW : SS_LEFT | SS_NOPREFIX), 0};
     case K::Button:
     case K::Toggle: return {WC_BUTTONW, child | WS_TABSTOP | BS_PUSHBUTTON, 0};
     case K::Edit:
@@ -234,6 +235,7 @@ LRESULT CALLBACK ForwardToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 1;
     }
     case WM_COMMAND:
+    case WM_DRAWITEM:
     case WM_NOTIFY:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -251,26 +253,6 @@ LRESULT CALLBACK LeaveOnTab(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
     if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_TAB)
         code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
     return code;
-}
-
-SIZE textExtent(HWND control, HFONT font, const std::wstring& text) {
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    if (text.empty()) {
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        size.cy = metrics.tmHeight;
-    }
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return size;
-}
-
-HFONT createFont(int height, int weight) {
-    return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
 }
 
 struct ControlSearch {
@@ -302,10 +284,6 @@ HWND controlOf(HWND window, ControlId id) {
 }
 
 ControlFonts buildControls(HWND window) {
-    ControlFonts fonts{unique_hfont(createFont(13, FW_NORMAL)), unique_hfont(createFont(12, FW_BOLD)),
-                       unique_hfont(createFont(13, FW_BOLD))};
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.form.get()), FALSE);
-
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
     ControlId previousRadioGroup = NoControl;
     for (const ControlSpec& c : table) {
@@ -316,17 +294,13 @@ ControlFonts buildControls(HWND window) {
         const bool firstRadio = c.kind == K::Radio && c.parent != previousRadioGroup;
         if (firstRadio) style |= WS_GROUP | WS_TABSTOP;
         if (c.kind == K::Radio) previousRadioGroup = c.parent;
-        // An editable drop-down's height on creation includes its list.
-        const int height = c.kind == K::ComboBox ? 120 : c.height;
-        HWND control = CreateWindowExW(wc.exStyle, wc.name, c.caption, style, c.x, c.y, c.width, height, parent,
+        // Placed and given their fonts below, at the window's DPI.
+        HWND control = CreateWindowExW(wc.exStyle, wc.name, c.caption, style, 0, 0, 0, 0, parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-        HFONT font = c.kind != K::Label ? fonts.form.get() : c.id == Label19 ? fonts.label19.get() : fonts.label.get();
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         SetWindowLongPtrW(control, GWLP_USERDATA, FormView::ToggleOff);
 
         switch (c.kind) {
         case K::GroupBox: SetWindowSubclass(control, ForwardToWindow, 0, reinterpret_cast<DWORD_PTR>(window)); break;
-        case K::Label: setControlText(control, c.caption); break;
         case K::Memo: SetWindowSubclass(control, LeaveOnTab, 0, 0); break;
         case K::Radio:
             if (firstRadio) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
@@ -338,59 +312,26 @@ ControlFonts buildControls(HWND window) {
             for (const wchar_t* item : {L"", L"0", L"9"})
                 SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
             SendMessageW(control, CB_SETCURSEL, 0, 0);
-            // Its closed height follows the selection field's; bring it to the layout's.
-            for (int field = c.height - 6, step = 0; step < 4; ++step) {
-                RECT r{};
-                GetWindowRect(control, &r);
-                if (r.bottom - r.top == c.height) break;
-                field += c.height - (r.bottom - r.top);
-                SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-            }
             break;
         case K::SpinEdit: {
             HWND buttons = CreateWindowExW(
                 0, UPDOWN_CLASSW, nullptr,
                 WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0,
                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(SpinEdit1Buttons)), instance, nullptr);
+            SetWindowPos(control, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
             SendMessageW(buttons, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
             SendMessageW(buttons, UDM_SETRANGE32, 0, 5);
             SendMessageW(buttons, UDM_SETPOS32, 0, 0);
-            // The buttons share the field's 41 pixels, as a spin field's do.
+            // The width the system gives the buttons at the screen's DPI, as a 96-DPI length.
             RECT r{};
             GetWindowRect(buttons, &r);
-            const int buttonsWidth = r.right - r.left;
-            SetWindowPos(control, nullptr, c.x, c.y, c.width - buttonsWidth, c.height, SWP_NOZORDER);
-            SetWindowPos(buttons, control, c.x + c.width - buttonsWidth, c.y, buttonsWidth, c.height, 0);
-            break;
-        }
-        case K::StatusBar: {
-            int right[] = {50};
-            SendMessageW(control, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right));
+            SetWindowLongPtrW(buttons, GWLP_USERDATA, MulDiv(r.right - r.left, LayoutDpi, windowDpi(window)));
             break;
         }
         default: break;
         }
     }
-    dockAreas(window);
-    return fonts;
-}
-
-void dockAreas(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    for (const ControlSpec& c : table) {
-        if (c.dock == Dock::None) continue;
-        HWND control = controlOf(window, c.id);
-        if (!control) continue;  // still being built
-        int y = 0, height = c.height;
-        if (c.dock == Dock::Fill) {
-            y = specOf(GroupBox4)->height;
-            height = client.bottom - y - specOf(StatusBar1)->height;
-        } else if (c.dock == Dock::Bottom) {
-            y = client.bottom - c.height;
-        }
-        SetWindowPos(control, nullptr, 0, y, client.right, std::max(height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    return scaleControls(window, windowDpi(window));
 }
 
 void setControlText(HWND control, std::wstring_view text) {
@@ -398,8 +339,7 @@ void setControlText(HWND control, std::wstring_view text) {
     SetWindowTextW(control, value.c_str());
     const ControlSpec* entry = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
     if (entry && entry->kind == K::Label) {
-        const SIZE size = textExtent(control, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), value);
-        SetWindowPos(control, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        sizeToText(control);
         InvalidateRect(GetParent(control), nullptr, TRUE);
     }
 }
@@ -410,6 +350,20 @@ void followRadioCheck(HWND radio) {
         const bool checked = SendMessageW(sibling, BM_GETCHECK, 0, 0) == BST_CHECKED;
         SetWindowLongPtrW(sibling, GWL_STYLE, checked ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
     }
+}
+
+void drawLabel(const DRAWITEMSTRUCT& item) {
+    const ControlSpec* c = specOf(static_cast<ControlId>(item.CtlID));
+    if (!c || !c->inBlanks) return;
+    // Only the letters: the label lies over the control in its blanks, which draws itself.
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+    const BlankedCaption caption = blankedCaption(item.hwndItem);
+    HGDIOBJ old = SelectObject(item.hDC, font);
+    SetTextColor(item.hDC, Teal);
+    SetBkMode(item.hDC, TRANSPARENT);
+    TextOutW(item.hDC, 0, 0, caption.before.c_str(), static_cast<int>(caption.before.size()));
+    TextOutW(item.hDC, caption.afterAt, 0, caption.after.c_str(), static_cast<int>(caption.after.size()));
+    SelectObject(item.hDC, old);
 }
 
 LRESULT colorStatic(HDC dc, HWND control) {

@@ -1,10 +1,12 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <utility>
 #include <vector>
 
 #include "app/appTitle.h"
 #include "app/dialogs.h"
+#include "view/consoleTexts.h"
 
 std::wstring applicationTitle() {
     std::vector<wchar_t> path(MAX_PATH);
@@ -15,29 +17,54 @@ std::wstring applicationTitle() {
     }
 }
 
-// No owner and task-modal: the box centres on the screen and still disables the thread's
-// windows while it is up.
-void SystemDialogs::showMessage(const std::wstring& text) {
-    MessageBoxW(nullptr, text.c_str(), applicationTitle().c_str(), MB_OK | MB_TASKMODAL);
+// Owned by the console: it is disabled while a box is up and active again when the box closes.
+// A message box stands in the middle of the screen whoever owns it.
+void SystemDialogs::showMessage(HWND owner, const std::wstring& text) {
+    MessageBoxW(owner, text.c_str(), applicationTitle().c_str(), MB_OK | MB_APPLMODAL);
 }
 
-void SystemDialogs::showError(const std::wstring& text) {
-    MessageBoxW(nullptr, text.c_str(), applicationTitle().c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+void SystemDialogs::showError(HWND owner, const std::wstring& text) {
+    MessageBoxW(owner, text.c_str(), applicationTitle().c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
 }
+
+namespace {
+
+// The dialog's file types, each a caption and its patterns: "caption\0patterns\0...\0".
+std::wstring workbookFilter() {
+    using namespace console_texts;
+    const std::pair<const wchar_t*, const wchar_t*> types[] = {
+        {excelWorkbooks, L"*.xls;*.xlsx;*.xlsm"},
+        // A production line may keep its serials in a database instead: an ODBC data source file.
+        {odbcDataSources, L"*.dsn"},
+        {allSupportedFiles, L"*.xls;*.xlsx;*.xlsm;*.dsn"},
+        {allFiles, L"*.*"},
+    };
+    std::wstring filter;
+    for (const auto& [caption, patterns] : types) {
+        filter += caption;
+        filter += L'\0';
+        filter += patterns;
+        filter += L'\0';
+    }
+    return filter;
+}
+
+}  // namespace
 
 bool SystemDialogs::openWorkbook(HWND owner, std::wstring& fileName) {
     std::vector<wchar_t> buffer(32768, L'\0');
     fileName.copy(buffer.data(), buffer.size() - 1);
-    // A production line may keep its serials in a database instead: an ODBC data source file.
-    static const wchar_t filter[] = L"Excel文件\0*.xls;*.xlsx;*.xlsm\0ODBC 数据源文件\0*.dsn\0";
+    static const std::wstring filter = workbookFilter();
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
+    ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    // A typed name must name a file that is there: the list is read from it at once.
+    ofn.Flags =
+        OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     if (!GetOpenFileNameW(&ofn)) return false;
     fileName = buffer.data();
     return true;

@@ -17,23 +17,38 @@ logs=$root/build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# Each Windows build's prefix, made (or found ready) while the first build runs.
-declare -A prefix_of prefix_pid display_of
+# Each Windows build's prefix, made (or found ready) while the first build runs, and one beside
+# it for each other DPI the window is tested at (BRASKLET_DPI in scripts/wine-run.sh; the DPIs are
+# those of tests/window/CMakeLists.txt).
+other_dpis="144 192"
+declare -A prefix_of prefix_pids display_of
 prefix_of[win64]=$root/build/wineprefix-test
 prefix_of[win32]=$root/build/wineprefix-test32
 for dir in win64 win32; do
   WINEPREFIX=${prefix_of[$dir]} "$root/scripts/wine-prefix.sh" >"$logs/wine-prefix-$dir.log" 2>&1 &
-  prefix_pid[$dir]=$!
+  prefix_pids[$dir]=$!
+  for dpi in $other_dpis; do
+    BRASKLET_DPI=$dpi WINEPREFIX=${prefix_of[$dir]}-dpi$dpi "$root/scripts/wine-prefix.sh" \
+      >"$logs/wine-prefix-$dir-$dpi.log" 2>&1 &
+    prefix_pids[$dir]+=" $!"
+  done
 done
+# The prefixes of a build: its own and its other DPIs'.
+prefixes_of() {
+  local dpi
+  echo "${prefix_of[$1]}"
+  for dpi in $other_dpis; do echo "${prefix_of[$1]}-dpi$dpi"; done
+}
 
 . "$root/scripts/display.sh"
-start_virtual_display 1600x1024
+# As large as a screen of 192 DPI, where the window is twice its 96-DPI size.
+start_virtual_display 3840x2160
 xvfb_pids=($xvfb_pid)
 display_of[win64]=$DISPLAY
 # The i686 build's display: always a virtual one of its own.
 saved_display=$DISPLAY
 unset DISPLAY
-start_virtual_display 1600x1024
+start_virtual_display 3840x2160
 xvfb_pids+=($xvfb_pid)
 display_of[win32]=$DISPLAY
 export DISPLAY=$saved_display
@@ -42,8 +57,10 @@ export DISPLAY=$saved_display
 pids=() names=()
 cleanup() {
   [ ${#pids[@]} = 0 ] || kill "${pids[@]}" 2>/dev/null || true
-  local dir
-  for dir in win64 win32; do WINEPREFIX=${prefix_of[$dir]} wineserver -k 2>/dev/null || true; done
+  local dir prefix
+  for dir in win64 win32; do
+    for prefix in $(prefixes_of "$dir"); do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
+  done
   [ ${#xvfb_pids[@]} = 0 ] || kill "${xvfb_pids[@]}" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -54,12 +71,16 @@ trap cleanup EXIT
 # process ends. The desktop is held open until the end for the same reason
 # (tests/holdDesktop.cpp).
 start_wine() {
-  wait "${prefix_pid[$1]}" || { cat "$logs/wine-prefix-$1.log"; return 1; }
-  local env=(env WINEPREFIX="${prefix_of[$1]}" DISPLAY="${display_of[$1]}")
-  "${env[@]}" wineserver -p
-  "${env[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
-  local holder=$root/build/$1/bin/holdDesktop.exe
-  [ ! -f "$holder" ] || "${env[@]}" wine "$holder" </dev/null >/dev/null 2>&1 &
+  local pid prefix holder=$root/build/$1/bin/holdDesktop.exe
+  for pid in ${prefix_pids[$1]}; do
+    wait "$pid" || { cat "$logs"/wine-prefix-"$1"*.log; return 1; }
+  done
+  for prefix in $(prefixes_of "$1"); do
+    local env=(env WINEPREFIX="$prefix" DISPLAY="${display_of[$1]}")
+    "${env[@]}" wineserver -p
+    "${env[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
+    [ ! -f "$holder" ] || "${env[@]}" wine "$holder" </dev/null >/dev/null 2>&1 &
+  done
 }
 
 # Within a build, tests that share the display or LibreOffice's profile hold a resource lock and

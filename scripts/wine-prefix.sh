@@ -5,15 +5,17 @@
 # pixels and whose Latin letters are narrow enough for the radio captions. With
 # BRASKLET_WINE_UNMANAGED=1 (the test runs' prefix, on a bare virtual display) wine manages
 # its windows itself: with no window manager to answer, it would otherwise wait 2 s each time
-# a window is hidden, a message box closed for one. Made again when this script or a setting
-# changes.
+# a window is hidden, a message box closed for one. BRASKLET_DPI (default 96) is the screen's
+# DPI in the prefix (its LogPixels), for the tests of the window at other scales. Made again when
+# this script or a setting changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 font=${BRASKLET_FONT:-AR PL UMing CN}  # another face, to compare
 unmanaged=${BRASKLET_WINE_UNMANAGED:-0}
-stamp=$({ cat "$0"; echo "$font $unmanaged"; } | sha1sum | cut -d' ' -f1)
+dpi=${BRASKLET_DPI:-96}
+stamp=$({ cat "$0"; echo "$font $unmanaged $dpi"; } | sha1sum | cut -d' ' -f1)
 [ "$(cat "$WINEPREFIX/.brasklet-ready" 2>/dev/null)" = "$stamp" ] && exit 0
 mkdir -p "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1 || true
@@ -27,5 +29,12 @@ if [ "$unmanaged" = 1 ]; then
 else
   wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
 fi
+# Last, once wineboot's own defaults are written.
+wineserver -w
+reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels 2>/dev/null | grep -qi "0x$(printf %x "$dpi")\b" || {
+  echo "The prefix $WINEPREFIX did not take LogPixels $dpi." >&2
+  exit 1
+}
 wineserver -w
 echo "$stamp" >"$WINEPREFIX/.brasklet-ready"

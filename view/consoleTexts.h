@@ -1,5 +1,5 @@
-// The console's own texts: what its message boxes, labels, status bar and toggle buttons say,
-// exactly as the operator reads them. Each text stands once: the captions the toggle buttons
+// The console's own texts: what its message boxes, labels, status bar, toggle buttons and file
+// dialog say, exactly as the operator reads them. Each text stands once: the captions the toggle buttons
 // change between stand here, and the layout table (app/layout.cpp) and the switches' table
 // (commands/switches.cpp) refer to them; every other caption stands only in the layout table.
 // The workbook's failures are in serials/errorTexts.h.
@@ -72,6 +72,11 @@ inline constexpr const wchar_t* eventLogClear = L"清除";
 inline constexpr const wchar_t* eventLogCopy = L"复制";
 inline constexpr const wchar_t* eventLogSave = L"保存…";
 inline constexpr const wchar_t* eventLogSaveFailed = L"事件记录未能保存：";  // before the file's name
+// The workbook file dialog's file types
+inline constexpr const wchar_t* excelWorkbooks = L"Excel 工作簿 (*.xls;*.xlsx;*.xlsm)";
+inline constexpr const wchar_t* odbcDataSources = L"ODBC 数据源文件 (*.dsn)";
+inline constexpr const wchar_t* allSupportedFiles = L"所有支持的文件";
+inline constexpr const wchar_t* allFiles = L"所有文件 (*.*)";
 
 // The general error report, for a failure without a text of its own
 inline constexpr const wchar_t* unknownError = L"未知错误";

@@ -175,19 +175,47 @@ bool ConsoleProcess::answerFileDialog(const std::optional<std::wstring>& fileNam
     HWND dialog = topLevel(L"#32770", timeoutMs);
     if (!dialog) return false;
     if (fileName) {
-        // The file name field: the edit inside the combo box cmb13, or edt1 in older dialogs.
-        HWND combo = GetDlgItem(dialog, 0x47C);
-        HWND edit = combo ? editInside(combo) : GetDlgItem(dialog, 0x480);
-        // The dialog takes backslashes only; give it a moment to finish filling its fields.
-        std::wstring name = *fileName;
-        std::replace(name.begin(), name.end(), L'/', L'\\');
-        pumpFor(300);
-        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        enterFileName(dialog, *fileName);
     } else {
         PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     }
     return waitFor([&] { return !IsWindow(dialog); }, 5000);
+}
+
+int ConsoleProcess::focusedControl() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window(), nullptr), &info) || !info.hwndFocus) return 0;
+    return GetDlgCtrlID(info.hwndFocus);
+}
+
+HWND ConsoleProcess::activeWindow() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window(), nullptr), &info)) return nullptr;
+    return info.hwndActive;
+}
+
+void pressKey(WORD virtualKey) {
+    INPUT keys[2]{};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = virtualKey;
+        key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+}
+
+void enterFileName(HWND dialog, std::wstring name) {
+    // The file name field: the edit inside the combo box cmb13, or edt1 in older dialogs.
+    HWND combo = GetDlgItem(dialog, 0x47C);
+    HWND edit = combo ? editInside(combo) : GetDlgItem(dialog, 0x480);
+    // The dialog takes backslashes only; give it a moment to finish filling its fields.
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    pumpFor(300);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 }
 
 void ConsoleProcess::close() { PostMessageW(window(), WM_CLOSE, 0, 0); }

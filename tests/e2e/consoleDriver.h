@@ -35,6 +35,12 @@ public:
 
     // The next message box the console shows, answered with OK.
     std::optional<MessageBoxSeen> answerMessageBox(int timeoutMs = 10000);
+    // The console's dialog or message box once it is up, not answered; null when none came.
+    HWND dialog(int timeoutMs = 10000) { return topLevel(L"#32770", timeoutMs); }
+    // The control that has the keyboard focus in the console (its id; 0 when none has), and the
+    // window the console's thread holds active.
+    int focusedControl();
+    HWND activeWindow();
     // Answers the open-file dialog with a file name, or cancels it.
     bool answerFileDialog(const std::optional<std::wstring>& fileName, int timeoutMs = 10000);
 
@@ -53,6 +59,10 @@ HWND findTopLevel(DWORD pid, const wchar_t* className, bool visibleOnly);
 // A window's text, also across processes.
 std::wstring windowText(HWND hwnd);
 
+// A key pressed and let go, as the keyboard sends it: to whichever window has the focus.
+void pressKey(WORD virtualKey);
+// Types a file name into an open-file dialog and presses its OK button.
+void enterFileName(HWND dialog, std::wstring name);
 // Pumps this thread's messages for `ms`.
 void pumpFor(int ms);
 std::wstring folderOfThisProgram();

@@ -9,12 +9,12 @@
 #include "device/usbdll.h"
 #include "trace/runLog.h"
 
-void ScriptedDialogs::showMessage(const std::wstring& text) {
+void ScriptedDialogs::showMessage(HWND, const std::wstring& text) {
     shown.push_back(L"message: " + text);
     if (onMessage) onMessage();
 }
 
-void ScriptedDialogs::showError(const std::wstring& text) { shown.push_back(L"error: " + text); }
+void ScriptedDialogs::showError(HWND, const std::wstring& text) { shown.push_back(L"error: " + text); }
 
 bool ScriptedDialogs::openWorkbook(HWND, std::wstring& fileName) {
     if (fileAnswers.empty()) throw std::logic_error("the test did not expect a file dialog");

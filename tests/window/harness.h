@@ -25,8 +25,8 @@ public:
     std::deque<std::optional<std::wstring>> fileAnswers;  // nullopt: the operator cancels
     std::function<void()> onMessage;                      // runs while a box is up
 
-    void showMessage(const std::wstring& text) override;
-    void showError(const std::wstring& text) override;
+    void showMessage(HWND owner, const std::wstring& text) override;
+    void showError(HWND owner, const std::wstring& text) override;
     bool openWorkbook(HWND owner, std::wstring& fileName) override;
     std::deque<std::optional<std::wstring>> saveAnswers;  // the event log's save dialog
     bool saveEventLog(HWND owner, std::wstring& fileName) override;
