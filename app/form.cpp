@@ -7,6 +7,7 @@
 #include "app/appTitle.h"
 #include "app/consoleParts.h"
 #include "app/placement.h"
+#include "app/programIcon.h"
 #include "common/consoleWindow.h"
 #include "common/textConversion.h"
 #include "view/consoleTexts.h"
