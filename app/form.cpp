@@ -6,6 +6,7 @@
 
 #include "app/appTitle.h"
 #include "app/consoleParts.h"
+#include "app/journalMenu.h"
 #include "app/programIcon.h"
 #include "common/consoleWindow.h"
 #include "common/textConversion.h"
@@ -78,9 +79,16 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         Run([&] {
             fonts_ = buildControls(handle_);
+            addJournalMenuItem(handle_);
             parts_->shell.FormCreate();
         });
         return 0;
+    case WM_SYSCOMMAND:
+        if (isJournalMenuItem(wParam)) {
+            Run([&] { parts_->serials.OpenJournalFolder(); });
+            return 0;
+        }
+        break;
     case WM_SIZE: dockAreas(handle_); return 0;
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_CTLCOLORSTATIC: return colorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -143,4 +151,9 @@ void TForm1::Focus(ControlId id) { SetFocus(Item(id)); }
 void TForm1::SetStatus(std::wstring_view text) {
     const std::wstring value(text);
     SendMessageW(Item(StatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(value.c_str()));
+}
+
+void TForm1::SetSerialPanel(SerialPanel panel, std::wstring_view text) {
+    const std::wstring value(text);
+    SendMessageW(Item(StatusBar1), SB_SETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(value.c_str()));
 }

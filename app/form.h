@@ -47,6 +47,7 @@ public:
     bool Checked(ControlId id) const override;
     void Focus(ControlId id) override;
     void SetStatus(std::wstring_view text) override;
+    void SetSerialPanel(SerialPanel panel, std::wstring_view text) override;
     void ShowMessage(const std::wstring& text) override { dialogs_.showMessage(text); }
     bool OpenWorkbook(std::wstring& fileName) override { return dialogs_.openWorkbook(handle_, fileName); }
 

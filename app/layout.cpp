@@ -364,8 +364,9 @@ ControlFonts buildControls(HWND window) {
             break;
         }
         case K::StatusBar: {
-            int right[] = {50};
-            SendMessageW(control, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right));
+            // The connection's panel, then the serials left and the serials written this session.
+            int right[] = {50, 270, 420};
+            SendMessageW(control, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(right));
             break;
         }
         default: break;

@@ -15,6 +15,9 @@ namespace {
 namespace id = panel_id;
 
 constexpr int PanelWidth = 320, PanelHeight = 560;
+
+// The bytes a serial keeps, as the edit shows them: empty for all of them.
+std::wstring keepText(int bytes) { return bytes < 0 ? L"" : std::to_wstring(bytes); }
 constexpr int PanelX = console_window::X + console_window::Width + 8, PanelY = console_window::Y;  // beside the console
 constexpr std::string_view KeypadKeys = "123456789*0#";
 
@@ -36,6 +39,9 @@ constexpr ControlSpec Controls[] = {
     {L"BUTTON", id::Hook, L"Lift handset", 206, 418, 104, 30, Button},
     {L"BUTTON", id::Mute, L"Mute", 206, 452, 104, 30, Button},
     {L"BUTTON", id::Cable, L"Unplug", 206, 486, 104, 30, Button},
+    {L"STATIC", 0, L"Serial keeps bytes:", 10, 527, 130, 20, SS_LEFT},
+    {L"EDIT", id::SerialKeep, L"", 142, 524, 40, 24, ES_NUMBER | WS_BORDER | WS_TABSTOP},
+    {L"BUTTON", id::SerialReadFails, L"Read fails", 192, 524, 118, 24, BS_AUTOCHECKBOX | WS_TABSTOP},
 };
 
 std::wstring windowText(HWND control) {
@@ -111,6 +117,20 @@ void Panel::show(const PhoneSnapshot& snapshot) {
     setText(id::State, editLines(describeState(state, snapshot.serial)));
     setText(id::Hook, state.offHook ? L"Replace handset" : L"Lift handset");
     setText(id::Cable, state.plugged ? L"Unplug" : L"Plug in");
+    HWND keep = GetDlgItem(window_.get(), id::SerialKeep);
+    if (GetFocus() != keep) setText(id::SerialKeep, keepText(state.serialKeepBytes));
+    SendDlgItemMessageW(window_.get(), id::SerialReadFails, BM_SETCHECK,
+                        state.serialReadFails ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Panel::setSerialMemory() {
+    const std::wstring keep = windowText(GetDlgItem(window_.get(), id::SerialKeep));
+    const int bytes = keep.empty() ? -1 : static_cast<int>(wcstol(keep.c_str(), nullptr, 10));
+    const bool fails = SendDlgItemMessageW(window_.get(), id::SerialReadFails, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    phone_.change([&](PhoneCore& core) {
+        core.state.serialKeepBytes = bytes;
+        core.state.serialReadFails = fails;
+    });
 }
 
 void Panel::act(int controlId) {
@@ -122,6 +142,8 @@ void Panel::act(int controlId) {
         phone_.change([](PhoneCore& core) { core.setHook(!core.state.offHook); });
     } else if (controlId == id::Mute) {
         phone_.change([](PhoneCore& core) { core.setMute(!core.state.mute); });
+    } else if (controlId == id::SerialReadFails) {
+        setSerialMemory();
     } else if (controlId == id::Cable) {
         phone_.changeRecording([](PhoneCore& core) { core.state.plugged ? core.unplug() : core.plug(); });
     } else {
@@ -140,6 +162,7 @@ LRESULT CALLBACK Panel::windowProcedure(HWND window, UINT message, WPARAM wParam
     switch (message) {
     case WM_COMMAND:
         if (self && HIWORD(wParam) == BN_CLICKED) self->act(LOWORD(wParam));
+        if (self && HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == id::SerialKeep) self->setSerialMemory();
         return 0;
     case WM_CLOSE:
         ShowWindow(window, SW_HIDE);  // the phone stays; only its panel goes out of sight

@@ -195,6 +195,17 @@ std::size_t SerialSheet::count(std::string_view serial) const {
 
 SheetStats SerialSheet::stats() const { return xlsx_ ? xlsx_->stats() : data_->summary.stats; }
 
+std::size_t SerialSheet::freeCount() const {
+    std::unordered_set<std::string> burned, offered;
+    for (SerialRow& r : rows()) {
+        if (r.state == FlagState::Burned) burned.insert(std::move(r.serial));
+        else if (r.state == FlagState::Free) offered.insert(std::move(r.serial));
+    }
+    std::size_t n = 0;
+    for (const std::string& serial : offered) n += !burned.count(serial);
+    return n;
+}
+
 std::vector<SerialRow> SerialSheet::rows() const {
     if (xlsx_) return xlsx_->rows();
     std::vector<SerialRow> out;

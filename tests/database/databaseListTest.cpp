@@ -13,6 +13,7 @@
 #include "database/dsnFile.h"
 #include "database/odbcList.h"
 #include "serials/writeSerial.h"
+#include "tests/support/phoneMemory.h"
 #include "tests/database/testDatabase.h"
 #include "tests/support/testFiles.h"
 #include "tests/support/toolRun.h"
@@ -22,13 +23,14 @@ namespace {
 
 using serials::WriteOutcome;
 
-struct Phone : serials::PhoneWrite {
+struct Phone : PhoneMemory {
     bool accepts = true;
     std::function<void()> meanwhile;  // done while the phone is being written: a slow phone
     std::vector<std::string> written;
     bool write(std::string_view serial) override {
         written.emplace_back(serial);
         if (meanwhile) meanwhile();
+        if (accepts) held = serial;
         return accepts;
     }
 };
@@ -159,7 +161,7 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
         // Whatever refuses the mark refuses the write.
         {"a station column too narrow for the station's name",
          "S7",
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          false,
          {"0"},
          [](DatabaseList& t, Phone&, auto&) {
@@ -168,14 +170,14 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
          "序列号“S7”未能标记为已烧录"},
         {"a trigger that refuses the update",
          "S7",
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          false,
          {"0"},
          [](DatabaseList& t, Phone&, auto&) { t.refuseUpdates("RAISE EXCEPTION 'read only'"); },
          "read only"},
         {"a trigger that skips the update: the count tells",
          "S7",
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          false,
          {"0"},
          [](DatabaseList& t, Phone&, auto&) { t.refuseUpdates("RETURN NULL"); },
@@ -392,6 +394,7 @@ TEST_F(DatabaseList, ATableLockedElsewhereIsABusyListWithinTheBound) {
     for (serials::DatabaseList* station : {&list, &fresh}) {
         const serials::WriteResult result = serials::writeSerial(*station, phone, "S1");
         EXPECT_EQ(result.outcome, WriteOutcome::ListUnusable);
+        EXPECT_EQ(result.failure, serials::ListFailure::Busy);
         EXPECT_NE(result.error.find(busy), std::string::npos) << result.error;
     }
     EXPECT_TRUE(phone.written.empty());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "serials/writeSerial.h"
+#include "tests/support/phoneMemory.h"
 #include "tests/support/testFiles.h"
 #include "tests/support/xlsBuilder.h"
 #include "tests/workbook/faultInjection.h"
@@ -19,13 +20,14 @@ namespace {
 
 using serials::WriteOutcome;
 
-struct Phone : serials::PhoneWrite {
+struct Phone : PhoneMemory {
     bool accepts = true;
     std::function<void()> meanwhile;  // done while the phone is being written
     std::vector<std::string> written;
     bool write(std::string_view serial) override {
         written.emplace_back(serial);
         if (meanwhile) meanwhile();
+        if (accepts) held = serial;
         return accepts;
     }
 };
@@ -85,7 +87,7 @@ TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
          [](const std::string& path, Phone&, auto& lock) { lock.emplace(path); }, "正被另一个控制台使用", true},
         {"not a workbook", "S1", WriteOutcome::ListUnusable, false, std::nullopt,
          [](const std::string& path, Phone&, auto&) { testfiles::writeFile(path, "not a workbook"); }, "不是"},
-        {"the mark fails: nothing is sent", "S1", WriteOutcome::ListUnusable, false, "0",
+        {"the mark fails: nothing is sent", "S1", WriteOutcome::MarkFailed, false, "0",
          [](const std::string&, Phone&, auto&) { faults::failNextReplaceAt(Step::Replace); },
          "序列号“S1”未能标记为已烧录：工作簿", true},
         // Held by another program, or gone, once the serial is marked: it stays burned, and no
