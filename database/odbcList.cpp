@@ -525,7 +525,8 @@ DatabaseList::Session& DatabaseList::session() {
     } catch (const OdbcFailure& f) {
         // Probing a table that maintenance holds waits for it too, up to the bound.
         const bool busy = dialect && waitRanOut(*dialect, f);
-        throw SerialListError(texts::aboutDataSource(path_, busy ? texts::listBusy : texts::databaseFailed(f.what())));
+        throw SerialListError(texts::aboutDataSource(path_, busy ? texts::listBusy : texts::databaseFailed(f.what())),
+                              busy ? ListFailure::Busy : ListFailure::Unusable);
     }
     return *session_;
 }

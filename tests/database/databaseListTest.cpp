@@ -235,6 +235,28 @@ TEST_F(DatabaseList, TheNextFreeSerialGoesInKeyOrderSkippingEverySerialWithABurn
     EXPECT_EQ(phone.written, offered);
 }
 
+// The serials left, as the status bar shows them: the distinct serials nextFree() can still give.
+TEST_F(DatabaseList, TheSerialsLeftAreCountedByTheRuleTheNextFreeSerialFollows) {
+    serials::DatabaseList station(dsn), other(dsn);
+    EXPECT_EQ(station.freeCount(), 4u);  // S1, S7, Q'1 and the SQL-looking one
+    admin.run("INSERT INTO " + table + " (\"序列号\", \"标志\") VALUES ('S7', 0), ('S7', 2), ('N1', NULL), ('N1', NULL)");
+    EXPECT_EQ(station.freeCount(), 4u) << "a serial on several free rows counts once; empty flags not at all";
+    // Rows another station holds while it writes them are still there to count, and the count
+    // does not wait for them.
+    const auto held = other.claim("S7");
+    EXPECT_EQ(station.freeCount(), 4u);
+    held->mark();
+    EXPECT_EQ(station.freeCount(), 3u) << "a serial taken by another station meanwhile";
+    Phone phone;
+    for (int left = 3; left > 0; --left) {
+        const auto next = station.nextFree();
+        ASSERT_TRUE(next);
+        ASSERT_EQ(serials::writeSerial(station, phone, *next).outcome, WriteOutcome::Written);
+        EXPECT_EQ(station.freeCount(), std::size_t(left - 1)) << "after " << *next;
+    }
+    EXPECT_EQ(station.nextFree(), std::nullopt);
+}
+
 TEST_F(DatabaseList, KeyOrderIsThePrimaryKeyElseIdElseTheSerial) {
     const struct {
         const char* columns;
