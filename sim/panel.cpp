@@ -117,13 +117,17 @@ void Panel::show(const PhoneSnapshot& snapshot) {
     setText(id::State, editLines(describeState(state, snapshot.serial)));
     setText(id::Hook, state.offHook ? L"Replace handset" : L"Lift handset");
     setText(id::Cable, state.plugged ? L"Unplug" : L"Plug in");
+    // Shown, not set: the edit's change notices that this causes are not the operator's.
+    showing_ = true;
     HWND keep = GetDlgItem(window_.get(), id::SerialKeep);
     if (GetFocus() != keep) setText(id::SerialKeep, keepText(state.serialKeepBytes));
     SendDlgItemMessageW(window_.get(), id::SerialReadFails, BM_SETCHECK,
                         state.serialReadFails ? BST_CHECKED : BST_UNCHECKED, 0);
+    showing_ = false;
 }
 
 void Panel::setSerialMemory() {
+    if (showing_) return;
     const std::wstring keep = windowText(GetDlgItem(window_.get(), id::SerialKeep));
     const int bytes = keep.empty() ? -1 : static_cast<int>(wcstol(keep.c_str(), nullptr, 10));
     const bool fails = SendDlgItemMessageW(window_.get(), id::SerialReadFails, BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -185,7 +185,9 @@ TEST_F(SerialTest, WritingSerials) {
         form->SetText(Edit2, c.serial);
         dialogs.shown.clear();
         sim::clearLog();
-        sim::setResult("SetSerialNo", c.libraryResult);
+        // A forced result replaces the operation: only a refusal is forced, a phone that takes
+        // the serial holds it and reads it back.
+        if (c.libraryResult != 0) sim::setResult("SetSerialNo", c.libraryResult);
         click(Button7);
         sim::clearResults();
         EXPECT_EQ(serialWrites(), c.writes);
@@ -230,6 +232,10 @@ TEST_F(SerialTest, TheStatusBarCountsTheSerialsLeftAndThoseWritten) {
 }
 
 TEST_F(SerialTest, APhoneThatDoesNotHoldWhatItTookIsReportedAndTheSerialStaysBurned) {
+    const fs::path journal = widen(journal_file::pathOf(journal_file::defaultFolder(),
+                                                        serials::journalFileName(journal_file::now())));
+    std::error_code none;
+    const std::uintmax_t journalBefore = fs::exists(journal) ? fs::file_size(journal, none) : 0;
     const fs::path workbook = pick("many.xls", "readback");
     dialogs.shown.clear();
     sim::clearLog();
@@ -277,8 +283,8 @@ TEST_F(SerialTest, APhoneThatDoesNotHoldWhatItTookIsReportedAndTheSerialStaysBur
     expectBurned(workbook, "many.xls", {"M01", "M02", "M03"});
 
     // The journal of the day holds a line for each click, in order, before its message.
-    std::ifstream file(fs::path(widen(journal_file::pathOf(journal_file::defaultFolder(),
-                                                           serials::journalFileName(journal_file::now())))));
+    std::ifstream file(journal, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(journalBefore));  // this run's lines
     std::vector<std::vector<std::string>> mine;
     for (std::string line; std::getline(file, line);) {
         std::vector<std::string> fields;
@@ -299,7 +305,9 @@ TEST_F(SerialTest, APhoneThatDoesNotHoldWhatItTookIsReportedAndTheSerialStaysBur
         EXPECT_EQ(mine[i][6], expected[i][2]);
         EXPECT_EQ(mine[i][7].back(), '\r');  // CR LF line ends
     }
-    EXPECT_EQ(mine[1][5], "M0");  // what the phone held before M02
+    EXPECT_EQ(mine[0][5], "");   // a fresh phone holds none
+    EXPECT_EQ(mine[1][5], "");   // nor does one that answers no read
+    EXPECT_EQ(mine[3][5], "X");  // what the phone held before M03
     EXPECT_EQ(mine[3][7], "设置成功。\r");
 }
 
@@ -464,7 +472,7 @@ TEST_F(SerialTest, TheWorkbookMeddledWithWhileThePhoneTakesTheSerialNeverFreesIt
         form->SetText(Edit2, L"20006");
         dialogs.shown.clear();
         sim::clearLog();
-        sim::setResult("SetSerialNo", c.libraryResult);
+        if (c.libraryResult != 0) sim::setResult("SetSerialNo", c.libraryResult);
         sim::setDelay("SetSerialNo", 700);
         std::function<void()> release;
         std::thread meddler([&] {
@@ -536,7 +544,7 @@ TEST_F(SerialTest, AnXlsxListIsWrittenLikeAnXls) {
         if (step.typed) form->SetText(Edit2, step.typed);
         const std::string before = readFile(workbook);
         dialogs.shown.clear();
-        sim::setResult("SetSerialNo", step.libraryResult);
+        if (step.libraryResult != 0) sim::setResult("SetSerialNo", step.libraryResult);
         click(Button7);
         sim::clearResults();
         ASSERT_FALSE(dialogs.shown.empty());
