@@ -14,7 +14,7 @@ namespace {
 
 namespace id = panel_id;
 
-constexpr int PanelWidth = 320, PanelHeight = 560;
+constexpr int PanelWidth = 320, PanelHeight = 590;
 
 // The bytes a serial keeps, as the edit shows them: empty for all of them.
 std::wstring keepText(int bytes) { return bytes < 0 ? L"" : std::to_wstring(bytes); }
@@ -39,9 +39,10 @@ constexpr ControlSpec Controls[] = {
     {L"BUTTON", id::Hook, L"Lift handset", 206, 418, 104, 30, Button},
     {L"BUTTON", id::Mute, L"Mute", 206, 452, 104, 30, Button},
     {L"BUTTON", id::Cable, L"Unplug", 206, 486, 104, 30, Button},
-    {L"STATIC", 0, L"Serial keeps bytes:", 10, 527, 130, 20, SS_LEFT},
-    {L"EDIT", id::SerialKeep, L"", 142, 524, 40, 24, ES_NUMBER | WS_BORDER | WS_TABSTOP},
-    {L"BUTTON", id::SerialReadFails, L"Read fails", 192, 524, 118, 24, BS_AUTOCHECKBOX | WS_TABSTOP},
+    // Below the keypad: the serial memory.
+    {L"STATIC", 0, L"Serial keeps bytes:", 10, 561, 150, 20, SS_LEFT},
+    {L"EDIT", id::SerialKeep, L"", 162, 558, 40, 24, ES_NUMBER | WS_BORDER | WS_TABSTOP},
+    {L"BUTTON", id::SerialReadFails, L"Read fails", 210, 558, 100, 24, BS_AUTOCHECKBOX | WS_TABSTOP},
 };
 
 std::wstring windowText(HWND control) {
