@@ -4,7 +4,7 @@
 
 namespace {
 // System commands of the application's own are below 0xF000, in steps of 16.
-constexpr UINT_PTR OpenJournalFolderCommand = 0x0100;
+constexpr UINT_PTR OpenJournalFolderCommand = 0x0A40;
 }  // namespace
 
 void addJournalMenuItem(HWND window) {
