@@ -7,6 +7,7 @@
 #include "app/appTitle.h"
 #include "app/consoleParts.h"
 #include "app/placement.h"
+#include "app/journalMenu.h"
 #include "app/programIcon.h"
 #include "common/consoleWindow.h"
 #include "common/textConversion.h"
@@ -81,6 +82,7 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Run([&] {
             fonts_ = buildControls(handle_);
             eventLog_.attach(handle_);
+            addJournalMenuItem(handle_);
             // The window was made at the layout's 96 DPI.
             if (fonts_.dpi != LayoutDpi) {
                 const RECT r = windowPlace(fonts_.dpi);
@@ -124,9 +126,15 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_SYSCOMMAND:
-        if (!EventLogWindow::isMenuCommand(wParam)) break;
-        eventLog_.show();
-        return 0;
+        if (EventLogWindow::isMenuCommand(wParam)) {
+            eventLog_.show();
+            return 0;
+        }
+        if (isJournalMenuItem(wParam)) {
+            Run([&] { parts_->serials.OpenJournalFolder(); });
+            return 0;
+        }
+        break;
     }
     return DefWindowProcW(handle_, msg, wParam, lParam);
 }
@@ -214,4 +222,9 @@ void TForm1::Focus(ControlId id) { SetFocus(Item(id)); }
 void TForm1::SetStatus(std::wstring_view text) {
     const std::wstring value(text);
     SendMessageW(Item(StatusBar1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(value.c_str()));
+}
+
+void TForm1::SetSerialPanel(SerialPanel panel, std::wstring_view text) {
+    const std::wstring value(text);
+    SendMessageW(Item(StatusBar1), SB_SETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(value.c_str()));
 }

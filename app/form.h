@@ -50,6 +50,7 @@ public:
     bool Checked(ControlId id) const override;
     void Focus(ControlId id) override;
     void SetStatus(std::wstring_view text) override;
+    void SetSerialPanel(SerialPanel panel, std::wstring_view text) override;
     void ShowMessage(const std::wstring& text) override;
     bool OpenWorkbook(std::wstring& fileName) override;
 

@@ -104,8 +104,9 @@ void placeControl(HWND window, const ControlSpec& c, HWND control, const Control
     case K::ComboBox: placeComboBox(control, x, y, width, height, dpi); break;
     case K::SpinEdit: placeSpinEdit(control, controlOf(window, SpinEdit1Buttons), x, y, width, height, dpi); break;
     case K::StatusBar: {
-        int right[] = {scaled(50, dpi)};
-        SendMessageW(control, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right));
+        // The connection's panel, then the serials left and the serials written this session.
+        int right[] = {scaled(50, dpi), scaled(270, dpi), scaled(420, dpi)};
+        SendMessageW(control, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(right));
         break;
     }
     default:

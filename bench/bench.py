@@ -92,7 +92,7 @@ def main():
     assert out.decode().strip() == "1", out
     t_copy, _ = median(["dd", "if=" + book, "of=" + copy, "bs=1M", "conv=fsync", "status=none"])
     t_click, out = median([args.click, copy, want], prepare=fresh)
-    assert out.decode().strip() == make_workbook.serial(make_workbook.FIRST_FREE + 1), out
+    assert out.decode().split()[0] == make_workbook.serial(make_workbook.FIRST_FREE + 1), out
     dups_copy = os.path.join(args.work, "duplicates-copy.xls")
     t_dups = {}
     for path in (dups, half_dups):
@@ -108,7 +108,8 @@ def main():
     report("next: xlrd time / serialbook time", t_xlrd / t_next, ">= 50", t_xlrd / t_next >= 50)
     report("next: serialbook time / cat of the file", t_next / t_cat, "<= 10", t_next / t_cat <= 10)
     report("mark: serialbook time / dd copy with fsync", t_mark / t_copy, "<= 3", t_mark / t_copy <= 3)
-    report("click (check + mark + next) / mark", t_click / t_mark, "<= 1.5", t_click / t_mark <= 1.5)
+    report("click (check, mark, write, read back, next, count) / mark", t_click / t_mark, "<= 1.5",
+           t_click / t_mark <= 1.5)
     print("one serial on every row, no flag cells: mark of 65,534 rows %.1f ms, of 32,767 rows %.1f ms"
           % (t_dups[dups] * 1e3, t_dups[half_dups] * 1e3))
     ratio = t_dups[dups] / t_dups[half_dups]  # 2 when linear, 4 when quadratic

@@ -1,23 +1,45 @@
-// One click's workbook work, as the console does it, as one process: the check and the mark
-// prepared from one read, the mark committed, the next free serial read.
+// One click's work on a workbook, as the console does it, as one process: the check and the mark
+// prepared from one read, the mark committed, the serial written into an instant phone and read
+// back, the next free serial read and the serials left counted.
 //
-//     bench_click FILE SERIAL    prints the next free serial
+//     bench_click FILE SERIAL    prints the next free serial and the serials left
 #include <cstdio>
 #include <string>
 
-#include "workbook/serialBook.h"
+#include "serials/writeSerial.h"
+#include "workbook/workbookQuery.h"
+
+namespace {
+
+// Takes every serial at once and reads it back as sent.
+struct InstantPhone : serials::PhoneWrite {
+    bool write(std::string_view serial) override {
+        held = serial;
+        return true;
+    }
+    std::optional<serials::PhoneSerial> read() override { return serials::PhoneSerial{held, true}; }
+    void pause(unsigned) override {}
+    std::string held;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
+    WorkbookQuery list;
+    list.SetConnection(argv[1]);
+    InstantPhone phone;
+    const serials::WriteResult written = serials::writeSerial(list, phone, argv[2]);
+    if (written.outcome != serials::WriteOutcome::Written || written.readBack != serials::ReadBack::Equal) {
+        std::fprintf(stderr, "%s\n", written.error.c_str());
+        return written.outcome == serials::WriteOutcome::Burned ? 1 : 2;
+    }
     try {
-        const serials::WorkbookLock lock(argv[1]);
-        serials::PreparedMark mark = serials::prepareMark(argv[1], argv[2]);
-        if (mark.status() != serials::SerialStatus::Free) return 1;
-        mark.commit();
-        const auto next = serials::SerialSheet::read(argv[1]).firstFree();
-        std::printf("%s\n", next ? next->c_str() : "");
+        const auto next = list.nextFree();
+        const auto left = list.freeCount();
+        std::printf("%s\n%zu\n", next ? next->c_str() : "", left.value_or(0));
         return 0;
-    } catch (const serials::WorkbookError& e) {
+    } catch (const serials::SerialListError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }

@@ -22,8 +22,15 @@
 
 namespace {
 
+// Takes every serial at once and reads it back as sent.
 struct InstantPhone : serials::PhoneWrite {
-    bool write(std::string_view) override { return true; }
+    bool write(std::string_view serial) override {
+        held = serial;
+        return true;
+    }
+    std::optional<serials::PhoneSerial> read() override { return serials::PhoneSerial{held, true}; }
+    void pause(unsigned) override {}
+    std::string held;
 };
 
 // A database station takes the first free serial and marks it in one transaction.

@@ -139,12 +139,17 @@ std::string heldRowsSelect(const Shape& s, const SqlDialect& d) {
            text(s.flag) + ", " + text(s.key) + ", " + text(s.time) + ", " + text(s.station) + " FROM " + s.table;
 }
 
-// The first row, in key order, whose flag is free and whose serial has no burned row.
-std::string firstFreeQuery(const Shape& s, const SqlDialect& d) {
-    return "SELECT " + filled(d.textOf, "r." + s.serial.name) + " FROM " + s.table + " r WHERE " +
-           freeSql("r." + s.flag.name) + " AND r." + s.serial.name + " <> '' AND NOT EXISTS (SELECT 1 FROM " + s.table +
+// A row `r` the list can offer: its flag is free and its serial has no burned row.
+std::string offeredRow(const Shape& s, const SqlDialect& d) {
+    return freeSql("r." + s.flag.name) + " AND r." + s.serial.name + " <> '' AND NOT EXISTS (SELECT 1 FROM " + s.table +
            " b WHERE b." + s.serial.name + " = r." + s.serial.name + " AND " + burnedSql("b." + s.flag.name) +
-           d.perRowSubquery + ") ORDER BY r." + s.order + d.firstRowOnly;
+           d.perRowSubquery + ")";
+}
+
+// The first row, in key order, the list can offer.
+std::string firstFreeQuery(const Shape& s, const SqlDialect& d) {
+    return "SELECT " + filled(d.textOf, "r." + s.serial.name) + " FROM " + s.table + " r WHERE " + offeredRow(s, d) +
+           " ORDER BY r." + s.order + d.firstRowOnly;
 }
 
 // A text parameter standing for a value of `column`.
@@ -246,7 +251,7 @@ auto DatabaseList::run(Step step) {
     const auto failed = [&](const OdbcFailure& f) {
         if (session_ && session_->busy(f)) {
             session_->connection.rollback();
-            throw SerialListError(texts::aboutDataSource(path_, texts::listBusy));
+            throw SerialListError(texts::aboutDataSource(path_, texts::listBusy), ListFailure::Busy);
         }
         drop();
     };
@@ -342,7 +347,7 @@ public:
             // table (maintenance) is waited for up to its bound.
             const auto waited = std::chrono::steady_clock::now() - started;
             if (f.state() == s.dialect.busyState && waited < std::chrono::milliseconds(s.source.lockTimeoutMs / 2))
-                throw SerialListError(texts::aboutDataSource(list_.Path(), texts::serialHeld(serial_)));
+                throw SerialListError(texts::aboutDataSource(list_.Path(), texts::serialHeld(serial_)), ListFailure::InUse);
             throw;
         }
     }
@@ -401,8 +406,9 @@ public:
         case DatabaseList::Outcome::Committed: marked_ = true; return;
         case DatabaseList::Outcome::RolledBack: throw failed(texts::databaseFailed(commit.failure));
         case DatabaseList::Outcome::Unknown:
-            throw SerialListError(texts::markUncertain(
-                serial_, texts::aboutDataSource(list_.Path(), texts::commitUnknown(commit.failure))));
+            throw SerialListError(texts::markUncertain(serial_, texts::aboutDataSource(list_.Path(),
+                                                                                     texts::commitUnknown(commit.failure))),
+                                  ListFailure::Uncertain);
         }
     }
 
@@ -519,7 +525,8 @@ DatabaseList::Session& DatabaseList::session() {
     } catch (const OdbcFailure& f) {
         // Probing a table that maintenance holds waits for it too, up to the bound.
         const bool busy = dialect && waitRanOut(*dialect, f);
-        throw SerialListError(texts::aboutDataSource(path_, busy ? texts::listBusy : texts::databaseFailed(f.what())));
+        throw SerialListError(texts::aboutDataSource(path_, busy ? texts::listBusy : texts::databaseFailed(f.what())),
+                              busy ? ListFailure::Busy : ListFailure::Unusable);
     }
     return *session_;
 }
@@ -575,6 +582,20 @@ std::size_t DatabaseList::markFree(std::string_view serial) {
         if (claim.status() != SerialStatus::Free) return 0;
         claim.mark();
         return claim.rows();
+    });
+}
+
+std::optional<std::size_t> DatabaseList::freeCount() {
+    return run([](Session& s) -> std::optional<std::size_t> {
+        // One statement, bounded like every other; it reads and locks nothing a station writes.
+        OdbcStatement count(s.connection, "SELECT COUNT(DISTINCT r." + s.shape.serial.name + ") FROM " +
+                                              s.shape.table + " r WHERE " + offeredRow(s.shape, s.dialect));
+        count.execute();
+        std::size_t n = 0;
+        if (count.fetch()) n = std::stoul(count.text(1).value_or("0"));
+        count.close();
+        s.connection.rollback();
+        return n;
     });
 }
 

@@ -37,6 +37,7 @@ public:
 
     std::optional<std::string> nextFree() override;
     std::unique_ptr<SerialClaim> claim(std::string_view serial) override;
+    std::optional<std::size_t> freeCount() override;
 
     // Takes the first free serial and holds it: for stations that write whatever comes next
     // without offering it first. nullptr when there is none; `serial` is the one held.

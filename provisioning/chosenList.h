@@ -18,6 +18,9 @@ public:
 
     std::optional<std::string> nextFree() override { return list().nextFree(); }
     std::unique_ptr<serials::SerialClaim> claim(std::string_view serial) override { return list().claim(serial); }
+    std::optional<std::size_t> freeCount() override { return list().freeCount(); }
+    // The chosen file's path: the workbook's (the initial one before any choice) or the .dsn's.
+    const std::string& Path() const { return database_ ? database_->Path() : workbook_.Path(); }
 
 private:
     serials::SerialList& list() { return database_ ? static_cast<serials::SerialList&>(*database_) : workbook_; }

@@ -18,10 +18,25 @@
 
 namespace serials {
 
+// What kind of failure a list reports, so that a station's journal can sort them; the text says
+// the rest.
+enum class ListFailure {
+    Unusable,   // the list cannot be read or marked as it is (missing, damaged, refused, …)
+    Busy,       // held by something else for now (maintenance on a table, the file open in a
+                // spreadsheet): nothing changed, try again later
+    InUse,      // another console is writing from it (the workbook's lock, the serial's rows)
+    Uncertain,  // a mark whose outcome is not known (its commit's reply lost)
+};
+
 // Every failure of a serial list: a clear text in Chinese that names the list and the cause.
 class SerialListError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SerialListError(const std::string& text, ListFailure kind = ListFailure::Unusable)
+        : std::runtime_error(text), kind_(kind) {}
+    ListFailure kind() const { return kind_; }
+
+private:
+    ListFailure kind_;
 };
 
 // An undo that could not tell whether it took effect, or found the mark changed by someone else
@@ -72,6 +87,16 @@ public:
     // SerialListError when another station holds the serial (never waited for) or the list is
     // unusable.
     virtual std::unique_ptr<SerialClaim> claim(std::string_view serial) = 0;
+    // How many distinct serials the list can still offer: those with no burned row and at least
+    // one row whose flag is free, the serials nextFree() goes through. nullopt: there is no list
+    // at all. Throws SerialListError.
+    virtual std::optional<std::size_t> freeCount() = 0;
+};
+
+// A serial read from the phone.
+struct PhoneSerial {
+    std::string text;     // as the window shows it (UTF-8)
+    bool asSent = false;  // the very bytes the last write sent (false before any write)
 };
 
 // The phone's side of a write.
@@ -80,6 +105,10 @@ public:
     virtual ~PhoneWrite() = default;
     // Sends the serial to the phone; true when the phone took it.
     virtual bool write(std::string_view serial) = 0;
+    // The serial the phone holds; nullopt when the phone does not answer with one.
+    virtual std::optional<PhoneSerial> read() = 0;
+    // Gives the phone a moment between reads.
+    virtual void pause(unsigned milliseconds) = 0;
 };
 
 }  // namespace serials

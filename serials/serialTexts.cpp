@@ -24,3 +24,13 @@ std::string undoUncertain(std::string_view serial, std::string_view inner) {
 }
 
 }  // namespace serials::texts
+
+namespace serials::journal_texts {
+
+std::string unwritable(std::string_view file, std::string_view cause) {
+    return "记录文件“" + std::string(file) + "”无法写入：" + std::string(cause);
+}
+
+std::string folderWontOpen(std::string_view folder) { return "记录文件夹“" + std::string(folder) + "”无法打开"; }
+
+}  // namespace serials::journal_texts

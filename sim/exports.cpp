@@ -152,7 +152,8 @@ int32_t __stdcall StopRecordFile(int32_t zero) {
 }
 
 int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {
-    return libraryLook("GetSerialNo", {LogArg::integer(zero), LogArg::buffer()}, Needs::Phone, [&](const PhoneState&) {
+    return libraryLook("GetSerialNo", {LogArg::integer(zero), LogArg::buffer()}, Needs::Phone, [&](const PhoneState& state) {
+        if (state.serialReadFails) return -1;
         std::optional<std::string> serial = sim::loadSerial();
         if (!buffer255 || !serial) return -1;
         size_t length = std::min(serial->size(), LibraryTextCapacity - 1);
@@ -166,9 +167,12 @@ int32_t __stdcall GetSerialNo(int32_t zero, char* buffer255) {
 // phone's memory is a file, written outside the lock; the panel shows it once it is written.
 int32_t __stdcall SetSerialNo(int32_t zero, const char* serial) {
     return libraryLook("SetSerialNo", {LogArg::integer(zero), LogArg::text(serial)}, Needs::Phone,
-                       [&](const PhoneState&) {
+                       [&](const PhoneState& state) {
                            if (!serial || std::strlen(serial) >= LibraryTextCapacity) return -1;
-                           if (!sim::saveSerial(serial)) return -1;
+                           std::string_view kept = serial;
+                           if (state.serialKeepBytes >= 0)
+                               kept = kept.substr(0, static_cast<size_t>(state.serialKeepBytes));
+                           if (!sim::saveSerial(kept)) return -1;
                            sim::Phone::instance().markChanged();
                            return 0;
                        });

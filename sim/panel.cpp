@@ -16,7 +16,10 @@ namespace {
 
 namespace id = panel_id;
 
-constexpr int PanelWidth = 320, PanelHeight = 560;
+constexpr int PanelWidth = 320, PanelHeight = 590;
+
+// The bytes a serial keeps, as the edit shows them: empty for all of them.
+std::wstring keepText(int bytes) { return bytes < 0 ? L"" : std::to_wstring(bytes); }
 constexpr int PanelX = console_window::X + console_window::Width + 8, PanelY = console_window::Y;  // beside the console
 constexpr std::string_view KeypadKeys = "123456789*0#";
 
@@ -38,6 +41,10 @@ constexpr ControlSpec Controls[] = {
     {L"BUTTON", id::Hook, L"Lift handset", 206, 418, 104, 30, Button},
     {L"BUTTON", id::Mute, L"Mute", 206, 452, 104, 30, Button},
     {L"BUTTON", id::Cable, L"Unplug", 206, 486, 104, 30, Button},
+    // Below the keypad: the serial memory.
+    {L"STATIC", 0, L"Serial keeps bytes:", 10, 561, 150, 20, SS_LEFT},
+    {L"EDIT", id::SerialKeep, L"", 162, 558, 40, 24, ES_NUMBER | WS_BORDER | WS_TABSTOP},
+    {L"BUTTON", id::SerialReadFails, L"Read fails", 210, 558, 100, 24, BS_AUTOCHECKBOX | WS_TABSTOP},
 };
 
 std::wstring windowText(HWND control) {
@@ -113,6 +120,24 @@ void Panel::show(const PhoneSnapshot& snapshot) {
     setText(id::State, editLines(describeState(state, snapshot.serial)));
     setText(id::Hook, state.offHook ? L"Replace handset" : L"Lift handset");
     setText(id::Cable, state.plugged ? L"Unplug" : L"Plug in");
+    // Shown, not set: the edit's change notices that this causes are not the operator's.
+    showing_ = true;
+    HWND keep = GetDlgItem(window_.get(), id::SerialKeep);
+    if (GetFocus() != keep) setText(id::SerialKeep, keepText(state.serialKeepBytes));
+    SendDlgItemMessageW(window_.get(), id::SerialReadFails, BM_SETCHECK,
+                        state.serialReadFails ? BST_CHECKED : BST_UNCHECKED, 0);
+    showing_ = false;
+}
+
+void Panel::setSerialMemory() {
+    if (showing_) return;
+    const std::wstring keep = windowText(GetDlgItem(window_.get(), id::SerialKeep));
+    const int bytes = keep.empty() ? -1 : static_cast<int>(wcstol(keep.c_str(), nullptr, 10));
+    const bool fails = SendDlgItemMessageW(window_.get(), id::SerialReadFails, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    phone_.change([&](PhoneCore& core) {
+        core.state.serialKeepBytes = bytes;
+        core.state.serialReadFails = fails;
+    });
 }
 
 void Panel::act(int controlId) {
@@ -129,6 +154,8 @@ void Panel::act(int controlId) {
         bool muted = false;
         phone_.change([&](PhoneCore& core) { core.setMute(muted = !core.state.mute); });
         logPanelEvent(muted ? "mute on" : "mute off");
+    } else if (controlId == id::SerialReadFails) {
+        setSerialMemory();
     } else if (controlId == id::Cable) {
         bool plugged = false;
         phone_.changeRecording([&](PhoneCore& core) { (plugged = !core.state.plugged) ? core.plug() : core.unplug(); });
@@ -151,6 +178,7 @@ LRESULT CALLBACK Panel::windowProcedure(HWND window, UINT message, WPARAM wParam
     switch (message) {
     case WM_COMMAND:
         if (self && HIWORD(wParam) == BN_CLICKED) self->act(LOWORD(wParam));
+        if (self && HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == id::SerialKeep) self->setSerialMemory();
         return 0;
     case WM_CLOSE:
         ShowWindow(window, SW_HIDE);  // the phone stays; only its panel goes out of sight

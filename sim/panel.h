@@ -23,6 +23,8 @@ public:
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void act(int controlId);
+    void setSerialMemory();  // from the serial memory's edit and check box
+    bool showing_ = false;   // while show() sets the controls
     void setText(int controlId, const std::wstring& text);
 
     Phone& phone_;

@@ -25,4 +25,9 @@ inline constexpr int Hook = 1040;   // toggle "Lift handset" / "Replace handset"
 inline constexpr int Mute = 1041;   // "Mute": toggles mute
 inline constexpr int Cable = 1042;  // toggle "Unplug" / "Plug in"
 
+// The serial memory (SimSetSerialMemory): an edit of the bytes a serial keeps (empty: all of it)
+// and a check box "Serial read fails".
+inline constexpr int SerialKeep = 1050;
+inline constexpr int SerialReadFails = 1051;
+
 }  // namespace sim::panel_id

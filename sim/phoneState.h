@@ -27,6 +27,10 @@ struct PhoneState {
     std::string recordFile;
     int rings = 0;                      // rings so far of the current call; 0: not ringing
     std::optional<std::string> caller;  // the last caller's number
+    // The phone's serial memory, as a test or the panel sets it: a serial is kept only up to its
+    // first serialKeepBytes bytes (negative: whole), and reading it can be made to fail.
+    int serialKeepBytes = -1;
+    bool serialReadFails = false;
 
     bool dialToneHeard() const { return offHook && dialTone && dialled.empty(); }
 };

@@ -38,4 +38,8 @@ int32_t __stdcall SimState(char* buffer, int32_t size);
 // Factory state: plugged, on hook, ringer on, everything else off, no serial (the state file
 // is removed). Reports nothing; keeps the bound window, the forced results and the log.
 int32_t __stdcall SimResetState();
+// The phone's serial memory: SetSerialNo keeps only the first keepBytes bytes of a serial
+// (negative: all of it, as at the start); readFails non-zero makes GetSerialNo answer -1. Part of
+// the phone's state: SimResetState sets it back.
+int32_t __stdcall SimSetSerialMemory(int32_t keepBytes, int32_t readFails);
 }

@@ -102,6 +102,14 @@ int32_t __stdcall SimState(char* buffer, int32_t size) {
     return copyOut(sim::describeState(state, sim::loadSerial()), buffer, size);
 }
 
+int32_t __stdcall SimSetSerialMemory(int32_t keepBytes, int32_t readFails) {
+    return Phone::instance().change([&](PhoneCore& core) {
+        core.state.serialKeepBytes = keepBytes < 0 ? -1 : keepBytes;
+        core.state.serialReadFails = readFails != 0;
+        return 0;
+    });
+}
+
 int32_t __stdcall SimResetState() {
     // The state file goes first, so that the panel, woken by the reset, shows no serial.
     bool forgotten = sim::forgetSerial();

@@ -23,6 +23,7 @@ const char* outcomeName(serials::WriteOutcome outcome) {
     case WriteOutcome::NotASerial: return "NotASerial";
     case WriteOutcome::Burned: return "Burned";
     case WriteOutcome::ListUnusable: return "ListUnusable";
+    case WriteOutcome::MarkFailed: return "MarkFailed";
     case WriteOutcome::PhoneRefused: return "PhoneRefused";
     case WriteOutcome::RefusedMarked: return "RefusedMarked";
     case WriteOutcome::RefusedUncertain: return "RefusedUncertain";

@@ -22,6 +22,7 @@ public:
 
     std::optional<std::string> nextFree() override;
     std::unique_ptr<serials::SerialClaim> claim(std::string_view serial) override;
+    std::optional<std::size_t> freeCount() override { return list_.freeCount(); }
 
 private:
     serials::SerialList& list_;

@@ -24,6 +24,7 @@ public:
     bool Checked(ControlId id) const override { return form_.Checked(id); }
     void Focus(ControlId id) override { form_.Focus(id); }
     void SetStatus(std::wstring_view text) override;
+    void SetSerialPanel(SerialPanel panel, std::wstring_view text) override { form_.SetSerialPanel(panel, text); }
     void ShowMessage(const std::wstring& text) override { form_.ShowMessage(text); }
     bool OpenWorkbook(std::wstring& fileName) override { return form_.OpenWorkbook(fileName); }
 

@@ -64,6 +64,24 @@ inline constexpr const wchar_t* serialBurned = L"该序列号已烧录，系统�
 inline constexpr const wchar_t* noFreeSerial = L"没有有效的序列号。";
 inline constexpr const wchar_t* setSucceeded = L"设置成功。";
 inline constexpr const wchar_t* setFailed = L"设置失败!";
+// A serial the phone took but did not read back as sent: 序列号“X”已写入话机，但… Where the list
+// marked it, the message says it will not be offered again.
+inline constexpr const wchar_t* writtenSerial = L"序列号“";  // before the serial
+inline constexpr const wchar_t* readBackAs = L"”已写入话机，但从话机读回的是“";  // then what was read
+inline constexpr const wchar_t* readBackAsEnd = L"”。";
+inline constexpr const wchar_t* notReadBack = L"”已写入话机，但未能从话机读回核对。";
+inline constexpr const wchar_t* staysBurned = L"该序列号已标记为已烧录，不会再分配；";
+inline constexpr const wchar_t* checkPhone = L"请检查这台话机。";
+inline constexpr const wchar_t* checkPhoneWithRead = L"请用“获取序列号”检查这台话机。";
+
+// The status bar's serial panels
+inline constexpr const wchar_t* serialsLeft = L"剩余序列号：";  // before the count
+inline constexpr const wchar_t* runningOut = L"，即将用完";     // after a count of kRunningOut or less
+inline constexpr int kRunningOut = 10;
+inline constexpr const wchar_t* serialsWritten = L"本次已写入：";  // before the count
+
+// The system menu
+inline constexpr const wchar_t* openJournalFolder = L"打开记录文件夹";
 
 // The event log's window, opened from the system menu and with Ctrl+L
 inline constexpr const wchar_t* eventLogTitle = L"事件记录";

@@ -30,6 +30,9 @@ public:
     virtual bool Checked(ControlId id) const = 0;
     virtual void Focus(ControlId id) = 0;
     virtual void SetStatus(std::wstring_view text) = 0;
+    // The status bar's other panels: the serials the list has left, and those this session wrote.
+    enum class SerialPanel { Left = 1, Written = 2 };
+    virtual void SetSerialPanel(SerialPanel panel, std::wstring_view text) = 0;
 
     // A fixed text, one OK button, no icon, the application's title.
     virtual void ShowMessage(const std::wstring& text) = 0;

@@ -24,7 +24,7 @@ namespace {
         throw WorkbookMissing(texts::aboutWorkbook(path, texts::missing));
     }
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-        throw WorkbookError(texts::aboutWorkbook(path, texts::openElsewhere));
+        throw WorkbookError(texts::aboutWorkbook(path, texts::openElsewhere), ListFailure::Busy);
     }
     if (error == ERROR_ACCESS_DENIED) {
         const DWORD attributes = GetFileAttributesW(widePath(path).c_str());

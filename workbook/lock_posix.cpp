@@ -36,7 +36,7 @@ WorkbookLock::WorkbookLock(const std::string& workbookPath) : impl_(std::make_un
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
-            throw WorkbookError(texts::aboutWorkbook(workbookPath, texts::lockHeld));
+            throw WorkbookError(texts::aboutWorkbook(workbookPath, texts::lockHeld), ListFailure::InUse);
         }
         struct stat held {
         }, named{};
@@ -47,7 +47,7 @@ WorkbookLock::WorkbookLock(const std::string& workbookPath) : impl_(std::make_un
         }
         ::close(fd);
     }
-    throw WorkbookError(texts::aboutWorkbook(workbookPath, texts::lockHeld));
+    throw WorkbookError(texts::aboutWorkbook(workbookPath, texts::lockHeld), ListFailure::InUse);
 }
 
 WorkbookLock::~WorkbookLock() = default;

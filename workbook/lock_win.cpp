@@ -29,7 +29,7 @@ WorkbookLock::WorkbookLock(const std::string& workbookPath) : impl_(std::make_un
     // A lock file that is there but cannot be opened is held (or being let go) by someone else.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
         (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)) {
-        throw WorkbookError(texts::aboutWorkbook(workbookPath, texts::lockHeld));
+        throw WorkbookError(texts::aboutWorkbook(workbookPath, texts::lockHeld), ListFailure::InUse);
     }
     throw WorkbookError(
         texts::aboutWorkbook(workbookPath, texts::systemError("无法加锁：创建锁文件", static_cast<long>(error))));

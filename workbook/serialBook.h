@@ -57,6 +57,8 @@ public:
     // The number of rows holding `serial`.
     std::size_t count(std::string_view serial) const;
     SheetStats stats() const;
+    // The distinct serials firstFree() can still give: no burned row, a row with a free flag.
+    std::size_t freeCount() const;
     // Every row with its texts, made now: for listing the whole sheet.
     std::vector<SerialRow> rows() const;
 

@@ -125,6 +125,23 @@ struct SerialSheet::Data {
         return std::nullopt;
     }
 
+    // The distinct serials of rows with a free flag that no burned row holds: only the free rows'
+    // serials are made, judged against the burned ones gathered while the sheet was read.
+    std::size_t freeCount() const {
+        std::unordered_set<std::string> offered;
+        RowWalk walk(table);
+        for (ListRow r; walk.next(r);) {
+            if (r.state != FlagState::Free) continue;
+            std::string serial = table.serialOf(r);
+            if (offered.count(serial)) continue;
+            if (!summary.burned.empty() &&
+                summary.burned.holds(table.globals.sharedStrings, serial, sharedIndexOf(table, r)))
+                continue;
+            offered.insert(std::move(serial));
+        }
+        return offered.size();
+    }
+
     fileLayer::FileContent content;
     WorkbookFile file;
     Summary summary;
@@ -194,6 +211,18 @@ std::size_t SerialSheet::count(std::string_view serial) const {
 }
 
 SheetStats SerialSheet::stats() const { return xlsx_ ? xlsx_->stats() : data_->summary.stats; }
+
+std::size_t SerialSheet::freeCount() const {
+    if (!xlsx_) return data_->freeCount();
+    std::unordered_set<std::string> burned, offered;
+    for (SerialRow& r : xlsx_->rows()) {
+        if (r.state == FlagState::Burned) burned.insert(std::move(r.serial));
+        else if (r.state == FlagState::Free) offered.insert(std::move(r.serial));
+    }
+    std::size_t n = 0;
+    for (const std::string& serial : offered) n += !burned.count(serial);
+    return n;
+}
 
 std::vector<SerialRow> SerialSheet::rows() const {
     if (xlsx_) return xlsx_->rows();

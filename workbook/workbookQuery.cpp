@@ -40,6 +40,15 @@ std::unique_ptr<serials::SerialClaim> WorkbookQuery::claim(std::string_view seri
     }
 }
 
+std::optional<std::size_t> WorkbookQuery::freeCount() {
+    try {
+        return serials::SerialSheet::read(path_).freeCount();
+    } catch (const serials::WorkbookMissing&) {
+        if (picked_) throw;
+        return std::nullopt;  // no list at all
+    }
+}
+
 SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement, std::string_view serial) {
     query.Close();
     const serials::SerialSheet sheet = serials::SerialSheet::read(query.Path());

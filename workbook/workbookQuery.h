@@ -35,6 +35,7 @@ public:
     // read that judges the serial. No workbook at all (none picked and none at the initial path)
     // is no list: nullptr.
     std::unique_ptr<serials::SerialClaim> claim(std::string_view serial) override;
+    std::optional<std::size_t> freeCount() override;
 
 private:
     std::string path_ = InitialPath;

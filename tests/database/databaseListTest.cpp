@@ -13,6 +13,7 @@
 #include "database/dsnFile.h"
 #include "database/odbcList.h"
 #include "serials/writeSerial.h"
+#include "tests/support/phoneMemory.h"
 #include "tests/database/testDatabase.h"
 #include "tests/support/testFiles.h"
 #include "tests/support/toolRun.h"
@@ -22,13 +23,14 @@ namespace {
 
 using serials::WriteOutcome;
 
-struct Phone : serials::PhoneWrite {
+struct Phone : PhoneMemory {
     bool accepts = true;
     std::function<void()> meanwhile;  // done while the phone is being written: a slow phone
     std::vector<std::string> written;
     bool write(std::string_view serial) override {
         written.emplace_back(serial);
         if (meanwhile) meanwhile();
+        if (accepts) held = serial;
         return accepts;
     }
 };
@@ -159,7 +161,7 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
         // Whatever refuses the mark refuses the write.
         {"a station column too narrow for the station's name",
          "S7",
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          false,
          {"0"},
          [](DatabaseList& t, Phone&, auto&) {
@@ -168,14 +170,14 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
          "序列号“S7”未能标记为已烧录"},
         {"a trigger that refuses the update",
          "S7",
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          false,
          {"0"},
          [](DatabaseList& t, Phone&, auto&) { t.refuseUpdates("RAISE EXCEPTION 'read only'"); },
          "read only"},
         {"a trigger that skips the update: the count tells",
          "S7",
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          false,
          {"0"},
          [](DatabaseList& t, Phone&, auto&) { t.refuseUpdates("RETURN NULL"); },
@@ -231,6 +233,28 @@ TEST_F(DatabaseList, TheNextFreeSerialGoesInKeyOrderSkippingEverySerialWithABurn
     }
     EXPECT_EQ(offered, (std::vector<std::string>{"S1", "S7", "Q'1", kSqlLooking}));
     EXPECT_EQ(phone.written, offered);
+}
+
+// The serials left, as the status bar shows them: the distinct serials nextFree() can still give.
+TEST_F(DatabaseList, TheSerialsLeftAreCountedByTheRuleTheNextFreeSerialFollows) {
+    serials::DatabaseList station(dsn), other(dsn);
+    EXPECT_EQ(station.freeCount(), 4u);  // S1, S7, Q'1 and the SQL-looking one
+    admin.run("INSERT INTO " + table + " (\"序列号\", \"标志\") VALUES ('S7', 0), ('S7', 2), ('N1', NULL), ('N1', NULL)");
+    EXPECT_EQ(station.freeCount(), 4u) << "a serial on several free rows counts once; empty flags not at all";
+    // Rows another station holds while it writes them are still there to count, and the count
+    // does not wait for them.
+    const auto held = other.claim("S7");
+    EXPECT_EQ(station.freeCount(), 4u);
+    held->mark();
+    EXPECT_EQ(station.freeCount(), 3u) << "a serial taken by another station meanwhile";
+    Phone phone;
+    for (int left = 3; left > 0; --left) {
+        const auto next = station.nextFree();
+        ASSERT_TRUE(next);
+        ASSERT_EQ(serials::writeSerial(station, phone, *next).outcome, WriteOutcome::Written);
+        EXPECT_EQ(station.freeCount(), std::size_t(left - 1)) << "after " << *next;
+    }
+    EXPECT_EQ(station.nextFree(), std::nullopt);
 }
 
 TEST_F(DatabaseList, KeyOrderIsThePrimaryKeyElseIdElseTheSerial) {
@@ -392,6 +416,7 @@ TEST_F(DatabaseList, ATableLockedElsewhereIsABusyListWithinTheBound) {
     for (serials::DatabaseList* station : {&list, &fresh}) {
         const serials::WriteResult result = serials::writeSerial(*station, phone, "S1");
         EXPECT_EQ(result.outcome, WriteOutcome::ListUnusable);
+        EXPECT_EQ(result.failure, serials::ListFailure::Busy);
         EXPECT_NE(result.error.find(busy), std::string::npos) << result.error;
     }
     EXPECT_TRUE(phone.written.empty());

@@ -12,6 +12,7 @@
 
 #include "database/odbcList.h"
 #include "serials/writeSerial.h"
+#include "tests/support/phoneMemory.h"
 #include "tests/database/testDatabase.h"
 #include "tests/faults/faultProxy.h"
 #include "tests/support/testFiles.h"
@@ -20,13 +21,14 @@ namespace {
 
 using serials::WriteOutcome;
 
-struct LinePhone : serials::PhoneWrite {
+struct LinePhone : PhoneMemory {
     bool accepts = true;
     std::function<void()> meanwhile;
     std::vector<std::string> taken;  // what the phone holds
     bool write(std::string_view serial) override {
         if (meanwhile) meanwhile();
         if (accepts) taken.emplace_back(serial);
+        if (accepts) held = serial;
         return accepts;
     }
 };
@@ -136,7 +138,7 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
          false,
          false,
          false,
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          {},
          "0",
          "序列号“S1”未能标记为已烧录"},
@@ -147,7 +149,7 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
          false,
          false,
          true,
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          {},
          "0",
          "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},
@@ -158,7 +160,7 @@ TEST_F(LostReply, ACommitWhoseAnswerIsLostIsAskedAfterNeverSentAgain) {
          true,
          true,
          false,
-         WriteOutcome::ListUnusable,
+         WriteOutcome::MarkFailed,
          {},
          "1",
          "无法确认序列号“S1”是否已标记为已烧录，没有写入话机"},

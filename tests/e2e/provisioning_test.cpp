@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "common/textConversion.h"
+#include "provisioning/journalFile.h"
 #include "tests/e2e/consoleDriver.h"
 #include "tests/e2e/productionLine.h"
 #include "view/controlIds.h"
@@ -18,6 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(Provisioning, TwoConsolesOnOneWorkbookNeverWriteASerialTwice) {
+    const fs::path journalPath = widen(journal_file::pathOf(journal_file::defaultFolder(),
+                                                            serials::journalFileName(journal_file::now())));
+    std::error_code none;
+    const std::uintmax_t journalBefore = fs::exists(journalPath) ? fs::file_size(journalPath, none) : 0;
     const fs::path results = fs::path(environment(L"BRASKLET_RESULTS")).make_preferred();
     fs::remove_all(results);
     fs::create_directories(results);
@@ -43,6 +49,24 @@ TEST(Provisioning, TwoConsolesOnOneWorkbookNeverWriteASerialTwice) {
     const auto sheet = serials::SerialSheet::read(narrow(workbook.wstring()));
     EXPECT_EQ(sheet.stats().burned, 12u);
     EXPECT_EQ(sheet.stats().free, 0u);
+
+    // Both consoles appended to this PC's journal of the day: every line whole, each serial
+    // written once.
+    std::ifstream journal(journalPath, std::ios::binary);
+    journal.seekg(static_cast<std::streamoff>(journalBefore));  // this run's lines
+    std::map<std::string, int> succeeded;
+    const std::string list = narrow(workbook.wstring());
+    for (std::string line; std::getline(journal, line);) {
+        if (line.find("," + list + ",") == std::string::npos) continue;
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 7) << line;  // no field of these holds a comma
+        EXPECT_EQ(line.back(), '\r') << line;
+        const std::size_t serialAt = line.find("," + list + ",") + list.size() + 2;
+        const std::string serial = line.substr(serialAt, line.find(',', serialAt) - serialAt);
+        if (line.find("," + serial + ",成功,") != std::string::npos) ++succeeded[serial];
+    }
+    EXPECT_EQ(succeeded.size(), 12u);
+    for (const auto& [serial, times] : succeeded) EXPECT_EQ(times, 1) << serial;
+
     // xlrd reads it back afterwards: every serial burned, nothing else changed.
     std::ofstream expect(results / "shared.expect", std::ios::binary);
     expect << "many.xls\n";

@@ -345,9 +345,9 @@ def main():
                     serial, outcome = line[4:].split(" ")[0], line[4:].split(" ")[1]
                     in_hand = None
                     if outcome in ("RefusedMarked", "RefusedUncertain") or (
-                            outcome == "ListUnusable" and UNCERTAIN_MARK in line):
+                            outcome in ("ListUnusable", "MarkFailed") and UNCERTAIN_MARK in line):
                         explained.add(serial)
-                    elif outcome in ("PhoneRefused", "ListUnusable"):
+                    elif outcome in ("PhoneRefused", "ListUnusable", "MarkFailed"):
                         lies[serial] = line
                     elif outcome == "WrittenUnchecked":
                         lies[serial] = line

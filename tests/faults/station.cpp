@@ -31,6 +31,7 @@
 
 #include "provisioning/chosenList.h"
 #include "serials/writeSerial.h"
+#include "tests/support/phoneMemory.h"
 #include "workbook/fileLayer.h"
 
 extern char** environ;
@@ -74,13 +75,14 @@ struct Settings {
     std::string take;
 };
 
-class CampaignPhone : public serials::PhoneWrite {
+class CampaignPhone : public PhoneMemory {
 public:
     CampaignPhone(LineFile& record, const Settings& settings) : record_(record), settings_(settings) {}
     bool write(std::string_view serial) override {
         if (draw(settings_.killWriting)) raise(SIGKILL);
         if (draw(settings_.refuse)) return false;
         take(serial);
+        held = serial;
         return true;
     }
     void take(std::string_view serial) { record_.line(std::string(serial) + " " + std::to_string(nowMs())); }
@@ -109,6 +111,7 @@ const char* outcomeName(serials::WriteOutcome o) {
     case serials::WriteOutcome::NotASerial: return "NotASerial";
     case serials::WriteOutcome::Burned: return "Burned";
     case serials::WriteOutcome::ListUnusable: return "ListUnusable";
+    case serials::WriteOutcome::MarkFailed: return "MarkFailed";
     case serials::WriteOutcome::PhoneRefused: return "PhoneRefused";
     case serials::WriteOutcome::RefusedMarked: return "RefusedMarked";
     case serials::WriteOutcome::RefusedUncertain: return "RefusedUncertain";
@@ -141,7 +144,7 @@ int protocolStation(const std::string& path, LineFile& log, CampaignPhone& phone
         const serials::WriteResult r = serials::writeSerial(list, phone, *next);
         log.line("end " + *next + " " + outcomeName(r.outcome) + " " + std::to_string(nowMs()) +
                  (r.error.empty() ? "" : " " + r.error));
-        if (r.outcome == serials::WriteOutcome::ListUnusable) pause();
+        if (r.outcome == serials::WriteOutcome::ListUnusable || r.outcome == serials::WriteOutcome::MarkFailed) pause();
     }
     return 0;
 }

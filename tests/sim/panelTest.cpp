@@ -176,6 +176,35 @@ TEST_F(Panel, ConsoleCommandsShow) {
     }
 }
 
+// The serial memory's controls set what the phone keeps of a serial and whether it reads it,
+// and show what a test set.
+TEST_F(Panel, TheSerialMemoryIsSetFromThePanel) {
+    SendMessageW(control(id::SerialKeep), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2"));
+    settle();
+    ASSERT_EQ(0, SetSerialNo(0, "M01"));
+    char buffer[255] = {};
+    EXPECT_EQ(0, GetSerialNo(0, buffer));
+    EXPECT_STREQ("M0", buffer);
+    click(id::SerialReadFails);
+    settle();
+    EXPECT_EQ(-1, GetSerialNo(0, buffer));
+    click(id::SerialReadFails);
+    SendMessageW(control(id::SerialKeep), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    settle();
+    ASSERT_EQ(0, SetSerialNo(0, "M01"));
+    EXPECT_EQ(0, GetSerialNo(0, buffer));
+    EXPECT_STREQ("M01", buffer);
+
+    SimSetSerialMemory(5, 1);
+    settle();
+    EXPECT_EQ(L"5", text(control(id::SerialKeep)));
+    EXPECT_EQ(BST_CHECKED, SendMessageW(control(id::SerialReadFails), BM_GETCHECK, 0, 0));
+    SimResetState();
+    settle();
+    EXPECT_EQ(L"", text(control(id::SerialKeep)));
+    EXPECT_EQ(BST_UNCHECKED, SendMessageW(control(id::SerialReadFails), BM_GETCHECK, 0, 0));
+}
+
 TEST_F(Panel, ChineseSerialShowsInTheAnsiCodePage) {
     if (GetACP() != 936) GTEST_SKIP() << "needs code page 936 (LC_ALL=zh_CN.UTF-8)";
     SetSerialNo(0, "\xD6\xD0\xCE\xC4-7");  // GBK for 中文

@@ -82,3 +82,31 @@ TEST_F(SerialNumber, UnwritableFolderFailsTheWrite) {
     char buffer[255];
     EXPECT_EQ(-1, GetSerialNo(0, buffer));
 }
+
+// A faulty serial memory, for the console's read-back: a serial kept only in part, a read that
+// fails. SetSerialNo still answers 0, as a phone that does not know it failed would.
+TEST_F(SerialNumber, AFaultyMemoryKeepsPartOfASerialOrFailsItsRead) {
+    const struct {
+        int32_t keep;
+        bool readFails;
+        int32_t readResult;
+        const char* held;
+    } cases[] = {
+        {-1, false, 0, "ABCDEF"}, {3, false, 0, "ABC"}, {0, false, 0, ""}, {6, false, 0, "ABCDEF"},
+        {99, false, 0, "ABCDEF"}, {-1, true, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keep) + (c.readFails ? ", read fails" : ""));
+        ASSERT_EQ(0, SimSetSerialMemory(c.keep, c.readFails));
+        EXPECT_EQ(0, SetSerialNo(0, "ABCDEF"));
+        char buffer[255] = "untouched";
+        EXPECT_EQ(c.readResult, GetSerialNo(0, buffer));
+        EXPECT_STREQ(c.held ? c.held : "untouched", buffer);
+    }
+    // The factory state keeps the whole serial and reads it.
+    SimResetState();
+    EXPECT_EQ(0, SetSerialNo(0, "ABCDEF"));
+    char buffer[255] = {};
+    EXPECT_EQ(0, GetSerialNo(0, buffer));
+    EXPECT_STREQ("ABCDEF", buffer);
+}

@@ -38,6 +38,7 @@ class ScriptedList final : public serials::SerialList {
 public:
     explicit ScriptedList(ListScript script) : script_(script) {}
     std::optional<std::string> nextFree() override { return "A2"; }
+    std::optional<std::size_t> freeCount() override { return 1; }
     std::unique_ptr<serials::SerialClaim> claim(std::string_view) override {
         if (script_.claimError) throw serials::SerialListError(script_.claimError);
         if (script_.noList) return nullptr;
@@ -52,6 +53,8 @@ class Phone final : public serials::PhoneWrite {
 public:
     explicit Phone(bool takes) : takes_(takes) {}
     bool write(std::string_view) override { return takes_; }
+    std::optional<serials::PhoneSerial> read() override { return serials::PhoneSerial{"A1", takes_}; }
+    void pause(unsigned) override {}
 
 private:
     bool takes_;

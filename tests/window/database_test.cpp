@@ -6,6 +6,10 @@
 #include <optional>
 #include <thread>
 
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+
 #include "tests/database/hostRequests.h"
 #include "tests/database/testDatabase.h"
 #include "tests/window/harness.h"
@@ -51,6 +55,12 @@ protected:
                             "' ORDER BY id");
     }
 
+    std::wstring serialsLeft() const {
+        wchar_t value[256]{};
+        SendMessageW(form->Item(StatusBar1), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(value));
+        return value;
+    }
+
     std::vector<std::string> serialWrites() {
         std::vector<std::string> writes;
         for (const auto& call : sim::calls())
@@ -79,6 +89,7 @@ TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
     pick(dsn("line.dsn", testdb::dsnText(table)));
     EXPECT_EQ(text(Edit2), L"D2");
     EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(serialsLeft(), L"剩余序列号：4，即将用完");  // D2, D3, D'4 and D5
 
     std::optional<testdb::Admin> otherStation;
     const struct {
@@ -137,6 +148,7 @@ TEST_F(DatabaseTest, PickingADataSourceAndWritingFromIt) {
         EXPECT_EQ(text(Edit2), s.edit2After);
         EXPECT_EQ(flags(s.serial), s.flagsAfter);
     }
+    EXPECT_EQ(serialsLeft(), L"剩余序列号：2，即将用完");  // D3 and D5
     // The audit columns of the serials marked.
     EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table + " WHERE \"工位\" <> '' AND \"烧录时间\" IS NOT NULL"),
               std::vector<std::string>{"2"});

@@ -80,6 +80,9 @@ void setDelay(const char* op, int32_t ms) {
     exported<int32_t(__stdcall*)(const char*, int32_t)>("SimSetDelay")(op, ms);
 }
 void clearResults() { exported<NoArgs>("SimClearResults")(); }
+void setSerialMemory(int32_t keepBytes, bool readFails) {
+    exported<int32_t(__stdcall*)(int32_t, int32_t)>("SimSetSerialMemory")(keepBytes, readFails ? 1 : 0);
+}
 bool hasExport(const char* name) { return GetProcAddress(GetModuleHandleW(L"usbdll.dll"), name) != nullptr; }
 bool waitIdle(int32_t timeoutMs) { return exported<IntArg>("SimWaitIdle")(timeoutMs) == 0; }
 

@@ -65,6 +65,9 @@ void plug();
 void setResult(const char* operation, int32_t result);
 void setDelay(const char* operation, int32_t ms);  // a slow phone; cleared with the results
 void clearResults();
+// The phone keeps only the first keepBytes bytes of a serial (negative: all); readFails: no
+// GetSerialNo answers.
+void setSerialMemory(int32_t keepBytes, bool readFails);
 bool hasExport(const char* name);
 bool waitIdle(int32_t timeoutMs);  // every queued report delivered; handles sent messages meanwhile
 }  // namespace sim

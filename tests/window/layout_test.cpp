@@ -125,11 +125,13 @@ TEST_F(LayoutTest, FieldsAtStart) {
     EXPECT_TRUE(form->Checked(rb0));
     EXPECT_TRUE(form->Checked(rb00));
     for (ControlId rb : {rb1, rb2, rb3, rb4, rb11, rb22, rb33, rb44}) EXPECT_FALSE(form->Checked(rb));
+    // The connection's panel, 50 wide, then the serials left and the serials written, all empty.
     HWND status = form->Item(StatusBar1);
-    EXPECT_EQ(SendMessageW(status, SB_GETPARTS, 0, 0), 1);
-    int right = 0;
-    SendMessageW(status, SB_GETPARTS, 1, reinterpret_cast<LPARAM>(&right));
-    EXPECT_EQ(right, 50);
+    EXPECT_EQ(SendMessageW(status, SB_GETPARTS, 0, 0), 3);
+    int right[3] = {};
+    SendMessageW(status, SB_GETPARTS, 3, reinterpret_cast<LPARAM>(right));
+    EXPECT_EQ(std::vector<int>(std::begin(right), std::end(right)), (std::vector<int>{50, 270, 420}));
+    for (int panel = 0; panel < 3; ++panel) EXPECT_EQ(SendMessageW(status, SB_GETTEXTLENGTHW, panel, 0), 0);
 }
 
 TEST_F(LayoutTest, TypingIntoThePathFieldChangesNothing) {

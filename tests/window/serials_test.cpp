@@ -7,7 +7,12 @@
 #include <set>
 #include <thread>
 
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+
 #include "device/usbdll.h"
+#include "provisioning/journalFile.h"
 #include "tests/window/harness.h"
 #include "workbook/serialBook.h"
 
@@ -58,6 +63,18 @@ protected:
     static std::string readFile(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::wstring panel(int part) const {
+        wchar_t value[256]{};
+        SendMessageW(form->Item(StatusBar1), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(value));
+        return value;
+    }
+
+    int serialReads() {
+        int reads = 0;
+        for (const auto& call : sim::calls()) reads += call.op == "GetSerialNo";
+        return reads;
     }
 
     std::wstring flagOf(const fs::path& workbook, const std::string& serial) {
@@ -170,7 +187,9 @@ TEST_F(SerialTest, WritingSerials) {
         form->SetText(Edit2, c.serial);
         dialogs.shown.clear();
         sim::clearLog();
-        sim::setResult("SetSerialNo", c.libraryResult);
+        // A forced result replaces the operation: only a refusal is forced, a phone that takes
+        // the serial holds it and reads it back.
+        if (c.libraryResult != 0) sim::setResult("SetSerialNo", c.libraryResult);
         click(Button7);
         sim::clearResults();
         EXPECT_EQ(serialWrites(), c.writes);
@@ -210,6 +229,120 @@ TEST_F(SerialTest, AWriteCanBeFollowedInTheEventLog) {
                                     "◆ marked burned \"20006\"", "→ SetSerialNo(0, \"20006\") = -1",
                                     "◆ mark undone \"20006\"", "◆ write outcome PhoneRefused"}));
     EXPECT_EQ(mark.windowLines(), lines);
+}
+
+TEST_F(SerialTest, TheStatusBarCountsTheSerialsLeftAndThoseWritten) {
+    const fs::path many = pick("many.xls", "left-many");
+    EXPECT_EQ(panel(1), L"剩余序列号：12");
+    EXPECT_EQ(panel(2), L"本次已写入：0");
+    click(Button7);
+    EXPECT_EQ(text(Label8), L"当前话机序列号：M01");  // read back after the write
+    EXPECT_EQ(panel(1), L"剩余序列号：11");
+    EXPECT_EQ(panel(2), L"本次已写入：1");
+    click(Button7);
+    EXPECT_EQ(text(Label8), L"当前话机序列号：M02");
+    EXPECT_EQ(panel(1), L"剩余序列号：10，即将用完");
+    EXPECT_EQ(panel(2), L"本次已写入：2");
+    EXPECT_EQ(dialogs.shown, (std::vector<std::wstring>{successBox, successBox}));
+    expectBurned(many, "many.xls", {"M01", "M02"});
+
+    // A list with duplicates and an empty flag: each serial the list can still give counts once.
+    pick("provision.xls", "left-provision");
+    EXPECT_EQ(panel(1), L"剩余序列号：5，即将用完");
+    EXPECT_EQ(panel(2), L"本次已写入：2");  // the session's, whichever list
+    pick("burned.xls", "left-burned");
+    EXPECT_EQ(panel(1), L"剩余序列号：0，即将用完");
+}
+
+TEST_F(SerialTest, APhoneThatDoesNotHoldWhatItTookIsReportedAndTheSerialStaysBurned) {
+    const fs::path journal = widen(journal_file::pathOf(journal_file::defaultFolder(),
+                                                        serials::journalFileName(journal_file::now())));
+    std::error_code none;
+    const std::uintmax_t journalBefore = fs::exists(journal) ? fs::file_size(journal, none) : 0;
+    const fs::path workbook = pick("many.xls", "readback");
+    dialogs.shown.clear();
+    sim::clearLog();
+    sim::setSerialMemory(2, false);  // keeps "M0" of "M01"
+    click(Button7);
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{
+                                 L"message: 序列号“M01”已写入话机，但从话机读回的是“M0”。"
+                                 L"该序列号已标记为已烧录，不会再分配；请检查这台话机。"});
+    EXPECT_EQ(text(Label8), L"当前话机序列号：M0");
+    EXPECT_EQ(text(Edit2), L"M02");
+    EXPECT_EQ(flagOf(workbook, "M01"), L"1");
+    EXPECT_EQ(panel(1), L"剩余序列号：11");
+    EXPECT_EQ(panel(2), L"本次已写入：0");
+    // Once before the write, then five times, 200 ms apart.
+    std::vector<double> reads;
+    for (const auto& call : sim::calls())
+        if (call.op == "GetSerialNo") reads.push_back(call.ms);
+    ASSERT_EQ(reads.size(), 6u);
+    for (std::size_t i = 2; i < reads.size(); ++i) EXPECT_TRUE(pausedFor(reads[i - 1], reads[i], 200));
+
+    dialogs.shown.clear();
+    sim::setSerialMemory(-1, true);
+    click(Button7);
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{
+                                 L"message: 序列号“M02”已写入话机，但未能从话机读回核对。"
+                                 L"该序列号已标记为已烧录，不会再分配；请用“获取序列号”检查这台话机。"});
+    EXPECT_EQ(text(Label8), L"返回序列号失败!-1");
+    EXPECT_EQ(text(Edit2), L"M03");
+    EXPECT_EQ(flagOf(workbook, "M02"), L"1");
+
+    // Typed by hand and not in the list: nothing was marked, and the message does not say so.
+    dialogs.shown.clear();
+    sim::setSerialMemory(1, false);
+    form->SetText(Edit2, L"X-1");
+    click(Button7);
+    EXPECT_EQ(dialogs.shown,
+              std::vector<std::wstring>{L"message: 序列号“X-1”已写入话机，但从话机读回的是“X”。请检查这台话机。"});
+    EXPECT_EQ(text(Edit2), L"M03");
+
+    dialogs.shown.clear();
+    sim::setSerialMemory(-1, false);
+    click(Button7);
+    EXPECT_EQ(dialogs.shown, std::vector<std::wstring>{successBox});
+    EXPECT_EQ(panel(2), L"本次已写入：1");
+    expectBurned(workbook, "many.xls", {"M01", "M02", "M03"});
+
+    // The journal of the day holds a line for each click, in order, before its message.
+    std::ifstream file(journal, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(journalBefore));  // this run's lines
+    std::vector<std::vector<std::string>> mine;
+    for (std::string line; std::getline(file, line);) {
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = line.find(',', from);
+            fields.push_back(line.substr(from, comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        if (fields.size() == 8 && fields[2] == narrow(workbook.wstring())) mine.push_back(fields);
+    }
+    ASSERT_EQ(mine.size(), 4u);
+    const std::vector<std::vector<std::string>> expected = {
+        {"M01", "读回不符", "M0"}, {"M02", "未能读回", ""}, {"X-1", "读回不符", "X"}, {"M03", "成功", "M03"}};
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        EXPECT_EQ(mine[i][3], expected[i][0]);
+        EXPECT_EQ(mine[i][4], expected[i][1]);
+        EXPECT_EQ(mine[i][6], expected[i][2]);
+        EXPECT_EQ(mine[i][7].back(), '\r');  // CR LF line ends
+    }
+    EXPECT_EQ(mine[0][5], "");   // a fresh phone holds none
+    EXPECT_EQ(mine[1][5], "");   // nor does one that answers no read
+    EXPECT_EQ(mine[3][5], "X");  // what the phone held before M03
+    EXPECT_EQ(mine[3][7], "设置成功。\r");
+}
+
+TEST_F(SerialTest, TheSystemMenuOpensTheJournalsFolder) {
+    HMENU menu = GetSystemMenu(form->Handle(), FALSE);
+    std::vector<std::wstring> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t caption[64]{};
+        GetMenuStringW(menu, i, caption, 64, MF_BYPOSITION);
+        items.push_back(caption);
+    }
+    EXPECT_EQ(items.back(), L"打开记录文件夹");
 }
 
 TEST_F(SerialTest, SerialsAreJudgedByAllTheirRows) {
@@ -362,7 +495,7 @@ TEST_F(SerialTest, TheWorkbookMeddledWithWhileThePhoneTakesTheSerialNeverFreesIt
         form->SetText(Edit2, L"20006");
         dialogs.shown.clear();
         sim::clearLog();
-        sim::setResult("SetSerialNo", c.libraryResult);
+        if (c.libraryResult != 0) sim::setResult("SetSerialNo", c.libraryResult);
         sim::setDelay("SetSerialNo", 700);
         std::function<void()> release;
         std::thread meddler([&] {
@@ -434,7 +567,7 @@ TEST_F(SerialTest, AnXlsxListIsWrittenLikeAnXls) {
         if (step.typed) form->SetText(Edit2, step.typed);
         const std::string before = readFile(workbook);
         dialogs.shown.clear();
-        sim::setResult("SetSerialNo", step.libraryResult);
+        if (step.libraryResult != 0) sim::setResult("SetSerialNo", step.libraryResult);
         click(Button7);
         sim::clearResults();
         ASSERT_FALSE(dialogs.shown.empty());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "serials/writeSerial.h"
+#include "tests/support/phoneMemory.h"
 #include "tests/support/testFiles.h"
 #include "tests/support/xlsBuilder.h"
 #include "tests/workbook/faultInjection.h"
@@ -19,13 +20,14 @@ namespace {
 
 using serials::WriteOutcome;
 
-struct Phone : serials::PhoneWrite {
+struct Phone : PhoneMemory {
     bool accepts = true;
     std::function<void()> meanwhile;  // done while the phone is being written
     std::vector<std::string> written;
     bool write(std::string_view serial) override {
         written.emplace_back(serial);
         if (meanwhile) meanwhile();
+        if (accepts) held = serial;
         return accepts;
     }
 };
@@ -85,7 +87,7 @@ TEST(WriteSerial, EveryOutcomeOnAWorkbook) {
          [](const std::string& path, Phone&, auto& lock) { lock.emplace(path); }, "正被另一个控制台使用", true},
         {"not a workbook", "S1", WriteOutcome::ListUnusable, false, std::nullopt,
          [](const std::string& path, Phone&, auto&) { testfiles::writeFile(path, "not a workbook"); }, "不是"},
-        {"the mark fails: nothing is sent", "S1", WriteOutcome::ListUnusable, false, "0",
+        {"the mark fails: nothing is sent", "S1", WriteOutcome::MarkFailed, false, "0",
          [](const std::string&, Phone&, auto&) { faults::failNextReplaceAt(Step::Replace); },
          "序列号“S1”未能标记为已烧录：工作簿", true},
         // Held by another program, or gone, once the serial is marked: it stays burned, and no
@@ -182,6 +184,68 @@ TEST(WriteSerial, WithNoWorkbookAtAllTheSerialIsWrittenUnchecked) {
     picked.SetConnection(folder.file("gone.xls"));
     EXPECT_EQ(serials::writeSerial(picked, phone, "S1").outcome, WriteOutcome::ListUnusable);
     EXPECT_EQ(phone.written.size(), 2u);
+    std::filesystem::current_path(cwd);
+}
+
+// The serials left, as the status bar shows them: the distinct serials nextFree() can still give.
+TEST(SerialsLeft, AreCountedByTheRuleTheNextFreeSerialFollows) {
+    using xlsb::label;
+    using xlsb::number;
+    const struct {
+        const char* name;
+        std::string book;
+        std::size_t left;
+    } cases[] = {
+        {"the list of the outcomes: S1, S6 and S7", listWorkbook(), 3},
+        {"a serial on two free rows counts once",
+         xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A"), number(1, 1, 0)}},
+                                     {2, {label(2, 0, "B"), number(2, 1, 0)}},
+                                     {3, {label(3, 0, "A"), number(3, 1, 2)}}})),
+         2},
+        {"empty flags are not counted",
+         xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A")}},
+                                     {2, {label(2, 0, "B")}},
+                                     {3, {label(3, 0, "B"), number(3, 1, 0)}}})),
+         1},
+        {"the last free one",
+         xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A"), number(1, 1, 1)}},
+                                     {2, {label(2, 0, "B"), number(2, 1, 0)}}})),
+         1},
+        {"none left",
+         xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A"), number(1, 1, 1)}},
+                                     {2, {label(2, 0, "A"), number(2, 1, 0)}}})),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::TempFolder folder;
+        const std::string path = folder.file("list.xls");
+        testfiles::writeFile(path, c.book);
+        WorkbookQuery list;
+        list.SetConnection(path);
+        EXPECT_EQ(list.freeCount(), c.left);
+    }
+
+    // Written one after another, and one taken by another station meanwhile.
+    testfiles::TempFolder folder;
+    const std::string path = folder.file("list.xls");
+    testfiles::writeFile(path, listWorkbook());
+    WorkbookQuery station, other;
+    station.SetConnection(path);
+    other.SetConnection(path);
+    Phone phone;
+    ASSERT_EQ(serials::writeSerial(station, phone, "S1").outcome, WriteOutcome::Written);
+    EXPECT_EQ(station.freeCount(), 2u);
+    ASSERT_EQ(serials::writeSerial(other, phone, "S6").outcome, WriteOutcome::Written);
+    EXPECT_EQ(station.freeCount(), 1u);
+    ASSERT_EQ(serials::writeSerial(station, phone, "S7").outcome, WriteOutcome::Written);
+    EXPECT_EQ(station.freeCount(), 0u);
+    EXPECT_EQ(station.nextFree(), std::nullopt);
+
+    // No list at all: nothing picked and nothing at the initial path.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(testfiles::toPath(folder.file("")));
+    EXPECT_EQ(WorkbookQuery().freeCount(), std::nullopt);
     std::filesystem::current_path(cwd);
 }
 

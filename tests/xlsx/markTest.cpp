@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/xlsx/tinyZip.h"
+#include "workbook/serialBook.h"
 #include "workbook/xlsx/entryStream.h"
 #include "workbook/xlsx/xlsxMarkPlan.h"
 #include "workbook/xlsx/xlsxSerialSheet.h"
@@ -72,6 +73,8 @@ TEST(XlsxList, AnswersAsTheXlsEngineDoes) {
         EXPECT_EQ(sheet.statusOf(a.serial), a.status);
         EXPECT_EQ(sheet.count(a.serial), a.count);
     }
+    // The serials left: B, T and 100000000000000000000 (C and E have no flag).
+    EXPECT_EQ(serials::SerialSheet::parse(file, "book.xlsx").freeCount(), 3u);
     ASSERT_EQ(sheet.rows().size(), 8u);
     EXPECT_EQ(sheet.rows()[4].serial, "0.58");
     EXPECT_EQ(sheet.rows()[4].state, FlagState::Burned);
