@@ -12,7 +12,10 @@ program=$1
 shift
 report=$(mktemp -d)
 trap 'rm -rf "$report"' EXIT
-"$root/scripts/wine-run.sh" explorer /desktop=tests,1600x1200 "Z:$program" --gtest_output="xml:Z:$report/report.xml" "$@"
+# As large as the test run's virtual display: the desktop outlives the program while the prefix's
+# server runs, and every window the prefix opens afterwards is held to its size (a window at
+# 192 DPI is 1810 pixels wide).
+"$root/scripts/wine-run.sh" explorer /desktop=tests,3840x2160 "Z:$program" --gtest_output="xml:Z:$report/report.xml" "$@"
 if [ ! -f "$report/report.xml" ]; then
   echo "The tests did not finish: no report." >&2
   exit 1

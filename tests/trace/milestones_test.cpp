@@ -82,7 +82,7 @@ TEST(Milestones, EveryPathOfAWriteFromTheClaimToTheOutcome) {
          {"◆ serial claimed \"A1\": free", "◆ marked burned \"A1\"", "◆ undo failed \"A1\": gone",
           "◆ write outcome RefusedMarked: gone"}},
         {"the mark failed", {.markError = "read-only"}, true,
-         {"◆ serial claimed \"A1\": free", "◆ mark failed \"A1\": read-only", "◆ write outcome ListUnusable: read-only"}},
+         {"◆ serial claimed \"A1\": free", "◆ mark failed \"A1\": read-only", "◆ write outcome MarkFailed: read-only"}},
         {"held by another station", {.claimError = "in use"}, true,
          {"◆ claim refused \"A1\": in use", "◆ write outcome ListUnusable: in use"}},
         {"no list at all", {.noList = true}, true,
