@@ -29,8 +29,8 @@ struct ConsoleParts {
           serials(view, phone, log) {}
 
     static const char* designerName(ControlId id) {
-        const ControlSpec* spec = specOf(id);
-        return spec ? spec->name : "?";
+        const ControlEntry* entry = entryOf(id);
+        return entry ? entry->name : "?";
     }
 
     LibraryPort library;

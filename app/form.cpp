@@ -191,7 +191,7 @@ bool TForm1::HandleDialogMessage(MSG& msg) {
 }
 
 void TForm1::OnCommand(int id, int code) {
-    const ControlSpec* entry = specOf(static_cast<ControlId>(id));
+    const ControlEntry* entry = entryOf(static_cast<ControlId>(id));
     if (!entry) return;
     if (code == BN_CLICKED && entry->click) Run([&] { entry->click(*parts_); });
     if (code == BN_CLICKED && entry->kind == ControlKind::Radio) followRadioCheck(Item(entry->id));

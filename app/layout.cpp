@@ -39,7 +39,7 @@ void on(ConsoleParts& parts) {
 // it runs. A toggle button's captions are the console's texts (view/consoleTexts.h), shared with
 // the handlers and reports that turn it.
 // clang-format off
-const ControlSpec table[] = {
+const ControlEntry table[] = {
     {.id = GroupBox1, .name = "GroupBox1", .kind = K::GroupBox,
      .y = 73, .caption = L"from PC to Phone", .dock = Dock::Fill},
     {.id = Label3, .name = "Label3", .kind = K::Label, .parent = GroupBox1,
@@ -204,7 +204,7 @@ struct WindowClass {
     DWORD exStyle;
 };
 
-WindowClass classOf(const ControlSpec& c) {
+WindowClass classOf(const ControlEntry& c) {
     constexpr DWORD child = WS_CHILD | WS_VISIBLE;
     switch (c.kind) {
     // Group boxes hold their controls, so the Tab key has to look inside them.
@@ -269,10 +269,10 @@ BOOL CALLBACK matchControl(HWND child, LPARAM param) {
 
 }  // namespace
 
-std::span<const ControlSpec> layoutTable() { return table; }
+std::span<const ControlEntry> layoutTable() { return table; }
 
-const ControlSpec* specOf(ControlId id) {
-    const auto it = std::find_if(std::begin(table), std::end(table), [id](const ControlSpec& c) { return c.id == id; });
+const ControlEntry* entryOf(ControlId id) {
+    const auto it = std::find_if(std::begin(table), std::end(table), [id](const ControlEntry& c) { return c.id == id; });
     return it == std::end(table) ? nullptr : &*it;
 }
 
@@ -286,7 +286,7 @@ HWND controlOf(HWND window, ControlId id) {
 ControlFonts buildControls(HWND window) {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
     ControlId previousRadioGroup = NoControl;
-    for (const ControlSpec& c : table) {
+    for (const ControlEntry& c : table) {
         const WindowClass wc = classOf(c);
         HWND parent = c.parent == NoControl ? window : controlOf(window, c.parent);
         DWORD style = wc.style;
@@ -337,7 +337,7 @@ ControlFonts buildControls(HWND window) {
 void setControlText(HWND control, std::wstring_view text) {
     const std::wstring value(text);
     SetWindowTextW(control, value.c_str());
-    const ControlSpec* entry = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
+    const ControlEntry* entry = entryOf(static_cast<ControlId>(GetDlgCtrlID(control)));
     if (entry && entry->kind == K::Label) {
         sizeToText(control);
         InvalidateRect(GetParent(control), nullptr, TRUE);
@@ -353,7 +353,7 @@ void followRadioCheck(HWND radio) {
 }
 
 void drawLabel(const DRAWITEMSTRUCT& item) {
-    const ControlSpec* c = specOf(static_cast<ControlId>(item.CtlID));
+    const ControlEntry* c = entryOf(static_cast<ControlId>(item.CtlID));
     if (!c || !c->inBlanks) return;
     // Only the letters: the label lies over the control in its blanks, which draws itself.
     const auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
@@ -367,7 +367,7 @@ void drawLabel(const DRAWITEMSTRUCT& item) {
 }
 
 LRESULT colorStatic(HDC dc, HWND control) {
-    const ControlSpec* entry = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
+    const ControlEntry* entry = entryOf(static_cast<ControlId>(GetDlgCtrlID(control)));
     if (entry && entry->kind == K::Label) SetTextColor(dc, Teal);
     SetBkMode(dc, TRANSPARENT);
     if (entry && entry->kind == K::Edit) SetBkMode(dc, OPAQUE), SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

@@ -25,7 +25,7 @@ enum class Dock { None, Top, Fill, Bottom };
 // Runs one part's handler.
 using Handler = void (*)(ConsoleParts& parts);
 
-struct ControlSpec {
+struct ControlEntry {
     ControlId id;
     const char* name;  // the designer name
     ControlKind kind;
@@ -43,8 +43,8 @@ struct ControlSpec {
 };
 
 // In creation order, which is also the keyboard order.
-std::span<const ControlSpec> layoutTable();
-const ControlSpec* specOf(ControlId id);
+std::span<const ControlEntry> layoutTable();
+const ControlEntry* entryOf(ControlId id);
 
 // The fonts the controls are drawn in, made for one DPI. The window that holds the controls
 // keeps them for as long as the controls live.

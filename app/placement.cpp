@@ -37,7 +37,7 @@ ControlFonts fontsAt(unsigned dpi) {
             unique_hfont(createFont(scaled(13, dpi), FW_BOLD)), dpi};
 }
 
-HFONT fontOf(const ControlSpec& c, const ControlFonts& fonts) {
+HFONT fontOf(const ControlEntry& c, const ControlFonts& fonts) {
     if (c.kind != K::Label) return fonts.form.get();
     return c.id == Label19 ? fonts.label19.get() : fonts.label.get();
 }
@@ -90,7 +90,7 @@ void placeSpinEdit(HWND field, HWND buttons, int x, int y, int width, int height
     SetWindowPos(buttons, field, x + width - buttonsWidth, y, buttonsWidth, height, SWP_NOACTIVATE);
 }
 
-void placeControl(HWND window, const ControlSpec& c, HWND control, const ControlFonts& fonts) {
+void placeControl(HWND window, const ControlEntry& c, HWND control, const ControlFonts& fonts) {
     const unsigned dpi = fonts.dpi;
     const HFONT font = fontOf(c, fonts);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -126,7 +126,7 @@ RECT windowPlace(unsigned dpi) {
 ControlFonts scaleControls(HWND window, unsigned dpi) {
     ControlFonts fonts = fontsAt(dpi);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.form.get()), FALSE);
-    for (const ControlSpec& c : table) placeControl(window, c, controlOf(window, c.id), fonts);
+    for (const ControlEntry& c : table) placeControl(window, c, controlOf(window, c.id), fonts);
     dockAreas(window, dpi);
     InvalidateRect(window, nullptr, TRUE);
     return fonts;
@@ -135,14 +135,14 @@ ControlFonts scaleControls(HWND window, unsigned dpi) {
 void dockAreas(HWND window, unsigned dpi) {
     RECT client{};
     GetClientRect(window, &client);
-    for (const ControlSpec& c : table) {
+    for (const ControlEntry& c : table) {
         if (c.dock == Dock::None) continue;
         HWND control = controlOf(window, c.id);
         if (!control) continue;  // still being built
         int y = 0, height = scaled(c.height, dpi);
         if (c.dock == Dock::Fill) {
-            y = scaled(specOf(GroupBox4)->height, dpi);
-            height = client.bottom - y - scaled(specOf(StatusBar1)->height, dpi);
+            y = scaled(entryOf(GroupBox4)->height, dpi);
+            height = client.bottom - y - scaled(entryOf(StatusBar1)->height, dpi);
         } else if (c.dock == Dock::Bottom) {
             y = client.bottom - height;
         }
@@ -151,7 +151,7 @@ void dockAreas(HWND window, unsigned dpi) {
 }
 
 BlankedCaption blankedCaption(HWND label) {
-    const ControlSpec& c = *specOf(static_cast<ControlId>(GetDlgCtrlID(label)));
+    const ControlEntry& c = *entryOf(static_cast<ControlId>(GetDlgCtrlID(label)));
     const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
     const std::wstring text = windowText(label);
     const std::size_t blanks = text.find(L' '), end = text.find_first_not_of(L' ', blanks);
@@ -167,7 +167,7 @@ BlankedCaption blankedCaption(HWND label) {
 
 void sizeToText(HWND control) {
     const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    const ControlSpec* c = specOf(static_cast<ControlId>(GetDlgCtrlID(control)));
+    const ControlEntry* c = entryOf(static_cast<ControlId>(GetDlgCtrlID(control)));
     SIZE size{};
     if (c && c->inBlanks) {
         const BlankedCaption caption = blankedCaption(control);

@@ -6,23 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/instantPhone.h"
 #include "serials/writeSerial.h"
 #include "workbook/workbookQuery.h"
-
-namespace {
-
-// Takes every serial at once and reads it back as sent.
-struct InstantPhone : serials::PhoneWrite {
-    bool write(std::string_view serial) override {
-        held = serial;
-        return true;
-    }
-    std::optional<serials::PhoneSerial> read() override { return serials::PhoneSerial{held, true}; }
-    void pause(unsigned) override {}
-    std::string held;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

@@ -16,22 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/instantPhone.h"
 #include "database/dsnFile.h"
 #include "provisioning/chosenList.h"
 #include "serials/writeSerial.h"
 
 namespace {
-
-// Takes every serial at once and reads it back as sent.
-struct InstantPhone : serials::PhoneWrite {
-    bool write(std::string_view serial) override {
-        held = serial;
-        return true;
-    }
-    std::optional<serials::PhoneSerial> read() override { return serials::PhoneSerial{held, true}; }
-    void pause(unsigned) override {}
-    std::string held;
-};
 
 // A database station takes the first free serial and marks it in one transaction.
 int databaseStation(const std::string& list, double seconds, const std::string& out) {

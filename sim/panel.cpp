@@ -23,7 +23,7 @@ std::wstring keepText(int bytes) { return bytes < 0 ? L"" : std::to_wstring(byte
 constexpr int PanelX = console_window::X + console_window::Width + 8, PanelY = console_window::Y;  // beside the console
 constexpr std::string_view KeypadKeys = "123456789*0#";
 
-struct ControlSpec {
+struct ControlEntry {
     const wchar_t* windowClass;
     int id;
     const wchar_t* text;
@@ -32,7 +32,7 @@ struct ControlSpec {
 };
 
 constexpr DWORD Button = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr ControlSpec Controls[] = {
+constexpr ControlEntry Controls[] = {
     {L"STATIC", id::Headline, L"", 10, 10, 300, 22, SS_LEFT},
     {L"EDIT", id::State, L"", 10, 36, 300, 336, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER},
     {L"STATIC", 0, L"Caller:", 10, 385, 50, 20, SS_LEFT},
@@ -91,13 +91,13 @@ Panel::Panel(Phone& phone, HINSTANCE instance)
     window_.reset(CreateWindowExW(0, id::PanelClass, id::PanelTitle, style, place.x, place.y, width, height, nullptr,
                                   nullptr, instance, this));
 
-    auto add = [&](const ControlSpec& entry) {
+    auto add = [&](const ControlEntry& entry) {
         HWND control = CreateWindowExW(0, entry.windowClass, entry.text, WS_CHILD | WS_VISIBLE | entry.style, entry.x,
                                        entry.y, entry.width, entry.height, window_.get(),
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     };
-    for (const ControlSpec& entry : Controls) add(entry);
+    for (const ControlEntry& entry : Controls) add(entry);
     for (size_t i = 0; i < KeypadKeys.size(); ++i) {
         wchar_t caption[2] = {static_cast<wchar_t>(KeypadKeys[i]), 0};
         int column = static_cast<int>(i % 3), row = static_cast<int>(i / 3);

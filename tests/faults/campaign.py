@@ -183,6 +183,7 @@ class Workbook:
             book.save(self.original)
         shutil.copyfile(self.original, self.path)
         self.faults = []
+        self.marked_at = {}  # a workbook keeps no time of its marks
 
     def chaos(self):
         pass
@@ -206,8 +207,6 @@ class Workbook:
 
     def burned(self):
         return {serial for serial, flag in self.rows if flag in ("1", "1.0")}
-
-    marked_at = {}
 
     def only_flags_changed(self):
         """The rows that changed in anything but a flag, and the flags that are neither 0 nor 1."""

@@ -48,14 +48,13 @@ public:
     void onConnect(std::function<void()> action);
     // New connections closed at once while set: a server out of reach.
     void refuseConnections(bool refuse) { refusing_ = refuse; }
-    // Cuts every connection now.
-    void cutAll();
     Counts counts() const;
     // Each fault made, one line, to `log` (on the proxy's threads).
     void onFault(std::function<void(const std::string&)> log);
 
 private:
     struct Connection;
+    void cutAll();  // every connection, now
     void accept();
     void serve(std::shared_ptr<Connection> c);
     void joinServed();

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(LayoutTest, EveryControlStandsWhereTheLayoutPutsIt) {
-    for (const ControlSpec& c : layoutTable()) {
+    for (const ControlEntry& c : layoutTable()) {
         SCOPED_TRACE(c.name);
         HWND control = form->Item(c.id);
         ASSERT_TRUE(control);

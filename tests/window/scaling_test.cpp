@@ -64,7 +64,7 @@ struct LayoutFonts {
     ~LayoutFonts() {
         for (HFONT f : {form, label, label19}) DeleteObject(f);
     }
-    HFONT of(const ControlSpec& c) const {
+    HFONT of(const ControlEntry& c) const {
         if (c.kind != ControlKind::Label) return form;
         return c.id == Label19 ? label19 : label;
     }
@@ -83,14 +83,14 @@ protected:
     ScaledLayoutTest() { phonePluggedIn = false; }
 
     // Where the layout puts a control at 96 DPI; a label as wide as its text is there.
-    RECT layoutPlace(const ControlSpec& c) const {
+    RECT layoutPlace(const ControlEntry& c) const {
         if (c.kind != ControlKind::Label) return {c.x, c.y, c.x + c.width, c.y + c.height};
         const SIZE text = measure(form->Item(c.id), layoutFonts.of(c), c.caption).text;
         return {c.x, c.y, c.x + text.cx, c.y + text.cy};
     }
 
     // A control as it stands: the spin field with its buttons.
-    RECT placeOf(const ControlSpec& c) const {
+    RECT placeOf(const ControlEntry& c) const {
         RECT r = placeInParent(form->Item(c.id));
         if (c.id == SpinEdit1) r.right = placeInParent(form->Item(SpinEdit1Buttons)).right;
         return r;
@@ -121,7 +121,7 @@ void ScaledLayoutTest::expectScaledLayout(unsigned dpi) {
     EXPECT_TRUE(nearScaled(outer.bottom - outer.top, 508, dpi));
 
     std::map<ControlId, RECT> placed;
-    for (const ControlSpec& c : layoutTable()) {
+    for (const ControlEntry& c : layoutTable()) {
         SCOPED_TRACE(c.name);
         HWND control = form->Item(c.id);
         ASSERT_TRUE(control);
@@ -180,7 +180,7 @@ void ScaledLayoutTest::expectScaledLayout(unsigned dpi) {
             if (c.inBlanks) {
                 // The control in its blanks covers no letter: the text before them ends left of
                 // it, and the label is wide enough for the text after them to start right of it.
-                const RECT held = placeOf(*specOf(c.inBlanks));
+                const RECT held = placeOf(*entryOf(c.inBlanks));
                 const std::size_t blanks = caption.find(L' '), end = caption.find_first_not_of(L' ', blanks);
                 const HFONT own = fontOf(control);
                 EXPECT_LE(r.left + measure(control, own, caption.substr(0, blanks)).text.cx, held.left);
@@ -209,7 +209,7 @@ void ScaledLayoutTest::expectScaledLayout(unsigned dpi) {
     const auto table = layoutTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         for (std::size_t j = i + 1; j < table.size(); ++j) {
-            const ControlSpec &a = table[i], &b = table[j];
+            const ControlEntry &a = table[i], &b = table[j];
             if (a.parent != b.parent) continue;
             RECT both{};
             if (!IntersectRect(&both, &placed[a.id], &placed[b.id])) continue;
