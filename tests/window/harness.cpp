@@ -16,22 +16,26 @@ void ScriptedDialogs::showMessage(HWND, const std::wstring& text) {
 
 void ScriptedDialogs::showError(HWND, const std::wstring& text) { shown.push_back(L"error: " + text); }
 
-bool ScriptedDialogs::openWorkbook(HWND, std::wstring& fileName) {
-    if (fileAnswers.empty()) throw std::logic_error("the test did not expect a file dialog");
-    const auto answer = fileAnswers.front();
-    fileAnswers.pop_front();
+namespace {
+
+// A file dialog's next scripted answer: the name picked, or a cancel.
+bool answerFileDialog(std::deque<std::optional<std::wstring>>& answers, const char* dialog, std::wstring& fileName) {
+    if (answers.empty()) throw std::logic_error(std::string("the test did not expect a ") + dialog);
+    const auto answer = answers.front();
+    answers.pop_front();
     if (!answer) return false;
     fileName = *answer;
     return true;
 }
 
+}  // namespace
+
+bool ScriptedDialogs::openWorkbook(HWND, std::wstring& fileName) {
+    return answerFileDialog(fileAnswers, "file dialog", fileName);
+}
+
 bool ScriptedDialogs::saveEventLog(HWND, std::wstring& fileName) {
-    if (saveAnswers.empty()) throw std::logic_error("the test did not expect a save dialog");
-    const auto answer = saveAnswers.front();
-    saveAnswers.pop_front();
-    if (!answer) return false;
-    fileName = *answer;
-    return true;
+    return answerFileDialog(saveAnswers, "save dialog", fileName);
 }
 
 trace::EventLog& testRunLog() {
@@ -134,7 +138,8 @@ std::string state(const std::string& key) {
 void WindowTest::SetUp() {
     sim::reset();
     if (!phonePluggedIn) sim::unplug();
-    form = std::make_unique<TForm1>(dialogs, [this] { return now; }, testRunLog());
+    form = std::make_unique<TForm1>(
+        dialogs, [this] { return now; }, testRunLog());
     ASSERT_TRUE(form->Create(GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE));
     // The phone reports connected once the window is bound.
     if (phonePluggedIn) {
@@ -276,7 +281,8 @@ std::string withoutTimes(const std::string& line) {
     return std::regex_replace(std::regex_replace(line, stamp, ""), duration, "");
 }
 
-::testing::AssertionResult holdInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+::testing::AssertionResult holdInOrder(const std::vector<std::string>& lines,
+                                       const std::vector<std::string>& expected) {
     std::size_t next = 0;
     for (const auto& line : lines)
         if (next < expected.size() && withoutTimes(line) == expected[next]) ++next;
