@@ -1,4 +1,4 @@
-// What a mark's plan tells, whichever format it was worked out on (.xls: markPlan.h; .xlsx:
+// What a mark's plan tells, whichever format it was worked out on (.xls: xls/markPlan.h; .xlsx:
 // xlsx/xlsxMarkPlan.h): the prepared mark holds one and asks it alike.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "serials/serialList.h"
-#include "workbook/pieces.h"
+#include "workbook/file/pieces.h"
 
 namespace serials {
 

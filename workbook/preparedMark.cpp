@@ -1,8 +1,8 @@
 // Marking a serial in a workbook on disk, worked out in full before anything is written, then
 // committed in one step.
 #include "serials/serialTexts.h"
-#include "workbook/fileLayer.h"
-#include "workbook/markPlan.h"
+#include "workbook/file/fileLayer.h"
+#include "workbook/xls/markPlan.h"
 #include "workbook/serialBook.h"
 #include "workbook/workbookTexts.h"
 #include "workbook/xlsx/xlsxMarkPlan.h"

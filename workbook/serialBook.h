@@ -17,6 +17,8 @@
 #include "serials/serialList.h"
 #include "serials/serialRows.h"
 #include "serials/serialText.h"
+#include "workbook/file/workbookLock.h"
+#include "workbook/workbookTexts.h"
 
 namespace xlsx {
 class SerialSheet;
@@ -26,19 +28,6 @@ namespace serials {
 namespace fileLayer {
 class FileContent;
 }  // namespace fileLayer
-
-// Every failure of the workbook: a clear text in Chinese that names the file and the cause.
-class WorkbookError : public SerialListError {
-public:
-    using SerialListError::SerialListError;
-};
-
-// Thrown (a WorkbookError) when the workbook file does not exist at all; the window treats
-// "no workbook" differently from a workbook that is there but unusable.
-class WorkbookMissing : public WorkbookError {
-public:
-    using WorkbookError::WorkbookError;
-};
 
 // sheet1's rows, in the sheet's own order, read from a workbook on disk. The workbook is read
 // once and kept as it is; a row's texts are made when they are asked for.
@@ -119,19 +108,5 @@ PreparedMark prepareMark(const std::string& path, std::string_view serial);
 // disk is then the old one, whole. Takes no lock itself: a caller that checks before it marks
 // holds a WorkbookLock across both.
 std::size_t markSerialBurned(const std::string& path, std::string_view serial);
-
-// An exclusive lock on a workbook that every console (and serialbook) respects, held from
-// construction to destruction. Throws WorkbookError when another holder has it; never waits.
-class WorkbookLock {
-public:
-    explicit WorkbookLock(const std::string& workbookPath);
-    ~WorkbookLock();
-    WorkbookLock(const WorkbookLock&) = delete;
-    WorkbookLock& operator=(const WorkbookLock&) = delete;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
 
 }  // namespace serials

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 #include "workbook/cellFlag.h"
-#include "workbook/fileLayer.h"
+#include "workbook/file/fileLayer.h"
 #include "workbook/serialBook.h"
-#include "workbook/serialTable.h"
-#include "workbook/workbookFile.h"
+#include "workbook/xls/serialTable.h"
+#include "workbook/xls/workbookFile.h"
 #include "workbook/workbookTexts.h"
 #include "workbook/xlsx/xlsxSerialSheet.h"
 #include "workbook/xlsx/zipArchive.h"

@@ -6,7 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "serials/serialList.h"
+
 namespace serials {
+
+// Every failure of the workbook: a clear text in Chinese that names the file and the cause.
+class WorkbookError : public SerialListError {
+public:
+    using SerialListError::SerialListError;
+};
+
+// Thrown (a WorkbookError) when the workbook file does not exist at all; the window treats
+// "no workbook" differently from a workbook that is there but unusable.
+class WorkbookMissing : public WorkbookError {
+public:
+    using WorkbookError::WorkbookError;
+};
 
 // A fault found in the workbook's bytes deep in the reader. what() is the cause, worded to
 // follow "工作簿“name”"; the entry points add the name and turn it into a WorkbookError.

@@ -32,7 +32,7 @@
 #include "provisioning/chosenList.h"
 #include "serials/writeSerial.h"
 #include "tests/support/phoneMemory.h"
-#include "workbook/fileLayer.h"
+#include "workbook/file/fileLayer.h"
 
 extern char** environ;
 

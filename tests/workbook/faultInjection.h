@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "workbook/fileLayer.h"
+#include "workbook/file/fileLayer.h"
 
 namespace faults {
 

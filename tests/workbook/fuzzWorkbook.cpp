@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "workbook/markPlan.h"
+#include "workbook/xls/markPlan.h"
 #include "workbook/serialBook.h"
 #include "workbook/workbookTexts.h"
 

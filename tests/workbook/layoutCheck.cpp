@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "workbook/biffRecords.h"
-#include "workbook/bytes.h"
-#include "workbook/workbookFile.h"
+#include "workbook/xls/biffRecords.h"
+#include "workbook/xls/bytes.h"
+#include "workbook/xls/workbookFile.h"
 
 using namespace serials;
 

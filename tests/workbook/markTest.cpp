@@ -9,12 +9,12 @@
 #include "tests/support/xlsBuilder.h"
 #include "tests/workbook/layoutCheck.h"
 #include "tests/workbook/sheetDump.h"
-#include "workbook/biffRecords.h"
-#include "workbook/compoundFile.h"
-#include "workbook/markPlan.h"
+#include "workbook/xls/biffRecords.h"
+#include "workbook/xls/compoundFile.h"
+#include "workbook/xls/markPlan.h"
 #include "workbook/serialBook.h"
-#include "workbook/serialTable.h"
-#include "workbook/workbookFile.h"
+#include "workbook/xls/serialTable.h"
+#include "workbook/xls/workbookFile.h"
 
 using serials::FlagState;
 using serials::SerialSheet;

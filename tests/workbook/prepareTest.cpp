@@ -9,7 +9,7 @@
 #include "tests/support/xlsBuilder.h"
 #include "tests/workbook/failureOf.h"
 #include "tests/workbook/faultInjection.h"
-#include "workbook/fileLayer.h"
+#include "workbook/file/fileLayer.h"
 #include "workbook/serialBook.h"
 
 namespace {

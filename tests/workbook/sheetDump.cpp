@@ -1,9 +1,9 @@
 #include "tests/workbook/sheetDump.h"
 
-#include "workbook/serialTable.h"
-#include "workbook/sheetCells.h"
-#include "workbook/workbookFile.h"
-#include "workbook/workbookGlobals.h"
+#include "workbook/xls/serialTable.h"
+#include "workbook/xls/sheetCells.h"
+#include "workbook/xls/workbookFile.h"
+#include "workbook/xls/workbookGlobals.h"
 
 using namespace serials;
 

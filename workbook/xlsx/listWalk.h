@@ -11,7 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/serialBook.h"
+#include "serials/serialList.h"
+#include "serials/serialRows.h"
+#include "serials/serialText.h"
+#include "workbook/workbookTexts.h"
 #include "workbook/xlsx/entryStream.h"
 #include "workbook/xlsx/packageParts.h"
 #include "workbook/xlsx/sharedStrings.h"

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "workbook/flagMarkPlan.h"
-#include "workbook/pieces.h"
-#include "workbook/serialBook.h"
+#include "workbook/file/pieces.h"
+#include "serials/serialList.h"
+#include "serials/serialRows.h"
+#include "serials/serialText.h"
+#include "workbook/workbookTexts.h"
 #include "workbook/xlsx/listWalk.h"
 
 namespace xlsx {

@@ -10,8 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/fileLayer.h"
-#include "workbook/serialBook.h"
+#include "workbook/file/fileLayer.h"
+#include "serials/serialList.h"
+#include "serials/serialRows.h"
+#include "serials/serialText.h"
+#include "workbook/workbookTexts.h"
 
 namespace xlsx {
 

@@ -3,7 +3,7 @@
 // the central directory and end records are copied with the offsets that moved set anew.
 #pragma once
 
-#include "workbook/pieces.h"
+#include "workbook/file/pieces.h"
 #include "workbook/xlsx/parallelDeflate.h"
 #include "workbook/xlsx/zipArchive.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "workbook/flagMarkPlan.h"
-#include "workbook/markVerify.h"
-#include "workbook/pieces.h"
-#include "workbook/serialTable.h"
-#include "workbook/workbookFile.h"
+#include "workbook/xls/markVerify.h"
+#include "workbook/file/pieces.h"
+#include "workbook/xls/serialTable.h"
+#include "workbook/xls/workbookFile.h"
 
 namespace serials {
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "workbook/fileLayer.h"
-#include "workbook/serialBook.h"
+#include "workbook/file/fileLayer.h"
+#include "workbook/file/workbookLock.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

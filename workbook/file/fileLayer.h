@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/pieces.h"
+#include "workbook/file/pieces.h"
 
 namespace serials::fileLayer {
 

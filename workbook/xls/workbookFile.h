@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/compoundFile.h"
+#include "workbook/xls/compoundFile.h"
 
 namespace serials {
 

@@ -7,9 +7,8 @@
 
 #include "common/handles.h"
 #include "common/textConversion.h"
-#include "workbook/fileLayer.h"
-#include "workbook/serialBook.h"
-#include "workbook/winPath.h"
+#include "workbook/file/fileLayer.h"
+#include "workbook/file/winPath.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

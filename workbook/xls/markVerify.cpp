@@ -1,11 +1,11 @@
-#include "workbook/markVerify.h"
+#include "workbook/xls/markVerify.h"
 
 #include <cmath>
 
-#include "workbook/bytes.h"
-#include "workbook/markPlan.h"
-#include "workbook/sharedFormula.h"
-#include "workbook/workbookFile.h"
+#include "workbook/xls/bytes.h"
+#include "workbook/xls/markPlan.h"
+#include "workbook/xls/sharedFormula.h"
+#include "workbook/xls/workbookFile.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

@@ -1,8 +1,8 @@
-#include "workbook/compoundFile.h"
+#include "workbook/xls/compoundFile.h"
 
 #include <algorithm>
 
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

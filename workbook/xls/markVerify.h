@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/serialTable.h"
+#include "workbook/xls/serialTable.h"
 
 namespace serials {
 

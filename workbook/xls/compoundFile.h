@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/pieces.h"
+#include "workbook/file/pieces.h"
 
 namespace serials {
 

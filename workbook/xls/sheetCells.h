@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "workbook/biffRecords.h"
+#include "workbook/xls/biffRecords.h"
 #include "workbook/cellValue.h"
-#include "workbook/workbookGlobals.h"
+#include "workbook/xls/workbookGlobals.h"
 
 namespace serials {
 

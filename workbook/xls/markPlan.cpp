@@ -1,7 +1,7 @@
-#include "workbook/markPlan.h"
+#include "workbook/xls/markPlan.h"
 
-#include "workbook/flagEdits.h"
-#include "workbook/markVerify.h"
+#include "workbook/xls/flagEdits.h"
+#include "workbook/xls/markVerify.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

@@ -1,8 +1,8 @@
-#include "workbook/biffRecords.h"
+#include "workbook/xls/biffRecords.h"
 
 #include <algorithm>
 
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

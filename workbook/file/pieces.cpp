@@ -1,4 +1,4 @@
-#include "workbook/pieces.h"
+#include "workbook/file/pieces.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "workbook/fileLayer.h"
+#include "workbook/file/fileLayer.h"
 
 #include <algorithm>
 #include <atomic>

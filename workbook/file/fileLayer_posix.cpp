@@ -12,8 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "workbook/fileLayer.h"
-#include "workbook/serialBook.h"
+#include "workbook/file/fileLayer.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials::fileLayer {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "workbook/serialTable.h"
-#include "workbook/streamEdit.h"
+#include "workbook/xls/serialTable.h"
+#include "workbook/xls/streamEdit.h"
 
 namespace serials {
 

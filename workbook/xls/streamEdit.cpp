@@ -1,8 +1,8 @@
-#include "workbook/streamEdit.h"
+#include "workbook/xls/streamEdit.h"
 
 #include <algorithm>
 
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 
 namespace serials {
 

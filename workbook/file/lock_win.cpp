@@ -2,9 +2,9 @@
 // by the system when its holder closes it or dies.
 #include <windows.h>
 
-#include "workbook/fileLayer.h"
-#include "workbook/serialBook.h"
-#include "workbook/winPath.h"
+#include "workbook/file/fileLayer.h"
+#include "workbook/file/workbookLock.h"
+#include "workbook/file/winPath.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

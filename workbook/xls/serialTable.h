@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "serials/columnNames.h"
-#include "workbook/serialBook.h"
-#include "workbook/sheetCells.h"
-#include "workbook/workbookGlobals.h"
+#include "serials/serialList.h"
+#include "serials/serialRows.h"
+#include "serials/serialText.h"
+#include "workbook/workbookTexts.h"
+#include "workbook/xls/sheetCells.h"
+#include "workbook/xls/workbookGlobals.h"
 
 namespace serials {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "common/utf16.h"
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 
 namespace serials {
 
@@ -22,6 +22,10 @@ inline constexpr std::uint16_t Formula = 0x0006, Eof = 0x000A, FilePass = 0x002F
                                Blank = 0x0201, Number = 0x0203, Label = 0x0204, BoolErr = 0x0205, String = 0x0207,
                                Row = 0x0208, Index = 0x020B, Array = 0x0221, Table = 0x0236, Rk = 0x027E,
                                ShrFmla = 0x04BC, Bof = 0x0809;
+}
+
+namespace ptg {  // the tokens a formula's parsed expression may open with
+inline constexpr std::uint8_t Exp = 0x01, Tbl = 0x02;  // part of a shared or array formula; of a data table
 }
 
 struct Record {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/biffRecords.h"
-#include "workbook/pieces.h"
+#include "workbook/xls/biffRecords.h"
+#include "workbook/file/pieces.h"
 
 namespace serials {
 

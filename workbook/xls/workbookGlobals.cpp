@@ -1,8 +1,8 @@
-#include "workbook/workbookGlobals.h"
+#include "workbook/xls/workbookGlobals.h"
 
 #include <algorithm>
 
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

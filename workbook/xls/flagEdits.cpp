@@ -1,16 +1,15 @@
-#include "workbook/flagEdits.h"
+#include "workbook/xls/flagEdits.h"
 
 #include <algorithm>
 
-#include "workbook/bytes.h"
-#include "workbook/sharedFormula.h"
+#include "workbook/xls/bytes.h"
+#include "workbook/xls/sharedFormula.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {
 namespace {
 
 constexpr std::uint32_t kRkOne = (1 << 2) | 0x02;  // the integer 1
-constexpr std::uint8_t kPtgExp = 0x01, kPtgTbl = 0x02;
 constexpr std::uint16_t kSharedFormula = 0x0008;
 
 [[noreturn]] void refuseFormulaGroup() { throw BadWorkbook(texts::formulaGroupFlag); }
@@ -178,7 +177,7 @@ private:
         for (const Record& k : group(r)) {
             anchors = anchors || k.type == rt::Array || k.type == rt::Table || k.type == rt::ShrFmla;
         }
-        if (anchors || ptg == kPtgTbl || (ptg == kPtgExp && !shared)) refuseFormulaGroup();
+        if (anchors || ptg == ptg::Tbl || (ptg == ptg::Exp && !shared)) refuseFormulaGroup();
     }
 
     // Whether the formula is the first cell of a shared formula that can hand that role on: laid out

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/biffRecords.h"
+#include "workbook/xls/biffRecords.h"
 
 namespace serials {
 

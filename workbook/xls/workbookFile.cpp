@@ -1,6 +1,6 @@
-#include "workbook/workbookFile.h"
+#include "workbook/xls/workbookFile.h"
 
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/biffRecords.h"
+#include "workbook/xls/biffRecords.h"
 
 namespace serials {
 

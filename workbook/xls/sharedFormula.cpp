@@ -1,16 +1,15 @@
-#include "workbook/sharedFormula.h"
+#include "workbook/xls/sharedFormula.h"
 
 #include <map>
 #include <vector>
 
-#include "workbook/bytes.h"
-#include "workbook/sheetCells.h"
+#include "workbook/xls/bytes.h"
+#include "workbook/xls/sheetCells.h"
 
 namespace serials {
 namespace {
 
 constexpr std::uint16_t kSharedFlag = 0x0008;  // FORMULA's fShrFmla
-constexpr std::uint8_t kPtgExp = 0x01;
 constexpr std::size_t kRgce = 22;  // where a FORMULA's parsed expression starts
 
 }  // namespace
@@ -19,7 +18,7 @@ CellPlace placeOf(const Record& formula) { return {le16(formula.body, 0), le16(f
 
 std::optional<CellPlace> sharedFormulaOf(const Record& formula) {
     const std::string_view b = formula.body;
-    if (b.size() < kRgce + 5 || !(le16(b, 14) & kSharedFlag) || static_cast<std::uint8_t>(b[kRgce]) != kPtgExp) {
+    if (b.size() < kRgce + 5 || !(le16(b, 14) & kSharedFlag) || static_cast<std::uint8_t>(b[kRgce]) != ptg::Exp) {
         return std::nullopt;
     }
     return CellPlace{le16(b, kRgce + 1), le16(b, kRgce + 3)};

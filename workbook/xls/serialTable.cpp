@@ -1,10 +1,10 @@
-#include "workbook/serialTable.h"
+#include "workbook/xls/serialTable.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "serials/serialText.h"
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 #include "workbook/cellFlag.h"
 #include "workbook/workbookTexts.h"
 

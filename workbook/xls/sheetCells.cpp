@@ -1,8 +1,8 @@
-#include "workbook/sheetCells.h"
+#include "workbook/xls/sheetCells.h"
 
 #include <cstring>
 
-#include "workbook/bytes.h"
+#include "workbook/xls/bytes.h"
 #include "workbook/workbookTexts.h"
 
 namespace serials {
