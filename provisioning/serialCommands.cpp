@@ -124,7 +124,18 @@ void SerialCommands::Button7Click() {
     if (!journalFailure.empty()) form_.ShowMessage(widen(journalFailure));
 
     if (!message.empty()) form_.ShowMessage(message);
-    if (!result.error.empty()) throw std::runtime_error(result.error);
+    if (!result.error.empty()) {
+        // Not in the phone, yet the serial may stay burned in the list: the count is shown as the
+        // list has it now (none when it cannot say), and the write's own failure is reported.
+        if (result.outcome == WriteOutcome::RefusedMarked || result.outcome == WriteOutcome::RefusedUncertain) {
+            try {
+                ShowSerialsLeft();
+            } catch (const std::exception&) {
+                form_.SetSerialPanel(FormView::SerialPanel::Left, L"");
+            }
+        }
+        throw std::runtime_error(result.error);
+    }
     if (written && result.readBack == ReadBack::Equal) ++written_;
     if (result.outcome == WriteOutcome::Burned || result.outcome == WriteOutcome::Written) LoadNextSerial();
     if (result.outcome != WriteOutcome::PhoneRefused) ShowSerialsLeft();

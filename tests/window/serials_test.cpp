@@ -254,6 +254,31 @@ TEST_F(SerialTest, TheStatusBarCountsTheSerialsLeftAndThoseWritten) {
     EXPECT_EQ(panel(1), L"剩余序列号：0，即将用完");
 }
 
+// The phone refuses M01, and meanwhile another program saves a different list over the marked
+// workbook: the undo is refused, and the count shows the list as it is now, not as it was.
+TEST_F(SerialTest, AfterARefusalTheListKeptTheSerialsLeftAreCountedAgain) {
+    const fs::path workbook = pick("many.xls", "left-refused");
+    ASSERT_EQ(panel(1), L"剩余序列号：12");
+    dialogs.shown.clear();
+    sim::setResult("SetSerialNo", -1);
+    sim::setDelay("SetSerialNo", 3000);
+    std::thread otherProgram([&] {
+        Sleep(500);  // the mark is in by now
+        const fs::path saved = results / "left-refused.saving";
+        fs::copy_file(fixtures / "provision.xls", saved, fs::copy_options::overwrite_existing);
+        EXPECT_TRUE(MoveFileExW(saved.c_str(), workbook.c_str(), MOVEFILE_REPLACE_EXISTING)) << GetLastError();
+    });
+    click(Button7);
+    otherProgram.join();
+    sim::clearResults();
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0], failureBox);
+    EXPECT_NE(dialogs.shown[1].find(L"在标记之后已被其他程序改写"), std::wstring::npos) << utf8(dialogs.shown[1]);
+    EXPECT_EQ(panel(1), L"剩余序列号：5，即将用完");
+    EXPECT_EQ(panel(2), L"本次已写入：0");
+    expectBurned(workbook, "provision.xls", {});
+}
+
 TEST_F(SerialTest, APhoneThatDoesNotHoldWhatItTookIsReportedAndTheSerialStaysBurned) {
     const fs::path journal = widen(journal_file::pathOf(journal_file::defaultFolder(),
                                                         serials::journalFileName(journal_file::now())));
