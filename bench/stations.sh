@@ -16,18 +16,36 @@ trap '"$root/scripts/pg-cluster.sh" remove "$cluster"' EXIT
 export PGPASSWORD=$BRASKLET_PG_PASSWORD
 psql_() { psql -q -h 127.0.0.1 -p "$BRASKLET_PG_PORT" -U brasklet -d brasklet -v ON_ERROR_STOP=1 "$@"; }
 
-# The table as a line would keep it: the serial indexed, the free rows indexed in key order.
+# The server as a line would keep it (the README's "Upkeep of the table"): autovacuum looks every
+# second; and the server's time per statement counted, for the figures below.
+psql_ -c "ALTER SYSTEM SET autovacuum_naptime = '1s'" \
+  -c "ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'"
+"$root/scripts/pg-cluster.sh" stop "$cluster"
+"$root/scripts/pg-cluster.sh" resume "$cluster"
+# The table too: the serial indexed, the free rows indexed in key order, and vacuumed after every
+# few thousand marks, so that the free rows' index does not fill up with burned ones.
 psql_ <<SQL
-CREATE TABLE sheet1 (id serial PRIMARY KEY, "序列号" text NOT NULL, "标志" integer, "烧录时间" timestamp, "工位" text);
+CREATE EXTENSION pg_stat_statements;
+CREATE TABLE sheet1 (id serial PRIMARY KEY, "序列号" text NOT NULL, "标志" integer, "烧录时间" timestamp, "工位" text)
+  WITH (autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 2000, autovacuum_vacuum_cost_delay = 0,
+        autovacuum_analyze_scale_factor = 0, autovacuum_analyze_threshold = 20000);
 INSERT INTO sheet1 ("序列号", "标志") SELECT 'BK' || lpad(i::text, 8, '0'), 0 FROM generate_series(1, 200000) i;
 CREATE INDEX ON sheet1 ("序列号");
 CREATE INDEX ON sheet1 (id) WHERE "标志" <> 1;
 VACUUM ANALYZE sheet1;
 SQL
+# The server's time per transaction in the last run, and its statements per transaction: the
+# statements of the run over `per` transactions.
+server_time() {
+  psql_ -At -F ' ' -c "SELECT round((sum(total_exec_time) / $1)::numeric, 4), round(sum(calls)::numeric / $1, 1)
+    FROM pg_stat_statements WHERE calls >= $1 / 2"
+}
 
 echo "== $stations stations on one table, ${seconds}s"
+psql_ -c "SELECT pg_stat_statements_reset()" >/dev/null
 db=$("$root/build/host/bench/stations" "$cluster/line.dsn" $stations "$seconds" "$work/db")
 echo "$db"
+db_server=$(server_time "$(echo "$db" | sed -n 's/^serials \([0-9]*\).*/\1/p')")
 
 echo "== pgbench: a single-row update transaction, $stations clients, ${seconds}s"
 pgbench -h 127.0.0.1 -p "$BRASKLET_PG_PORT" -U brasklet -i -s 4 -q brasklet >/dev/null 2>&1
@@ -37,9 +55,11 @@ BEGIN;
 UPDATE pgbench_accounts SET abalance = abalance + 1 WHERE aid = :aid;
 END;
 SQL
+psql_ -c "SELECT pg_stat_statements_reset()" >/dev/null
 pg=$(pgbench -h 127.0.0.1 -p "$BRASKLET_PG_PORT" -U brasklet -n -c $stations -j $stations -T "$seconds" \
   -f "$work/update.sql" brasklet 2>/dev/null)
 pg_tps=$(echo "$pg" | sed -n 's/^tps = \([0-9.]*\).*/\1/p' | tail -1)
+pg_server=$(server_time "$(echo "$pg" | sed -n 's/^number of transactions actually processed: \([0-9]*\).*/\1/p')")
 echo "tps $pg_tps"
 
 echo "== $stations stations on one workbook in a local folder, ${seconds}s"
@@ -58,10 +78,13 @@ echo "$book"
 field() { echo "$1" | sed -n "s/.*$2 \([0-9.]*\).*/\1/p"; }
 db_rate=$(field "$db" per_second) book_rate=$(field "$book" per_second)
 echo "== ratios"
-python3 - "$db_rate" "$pg_tps" "$book_rate" "$(field "$db" duplicates)" "$(field "$book" duplicates)" <<'PY'
+python3 - "$db_rate" "$pg_tps" "$book_rate" "$(field "$db" duplicates)" "$(field "$book" duplicates)" \
+  $db_server $pg_server <<'PY'
 import sys
-db, pg, book, dup_db, dup_book = map(float, sys.argv[1:])
-print("table stations / pgbench update: %.2f  (goal >= 0.5)  %.0f vs %.0f per second" % (db / pg, db, pg))
+db, pg, book, dup_db, dup_book, db_ms, db_statements, pg_ms, pg_statements = map(float, sys.argv[1:])
+print("table stations / pgbench update: %.2f  (goal >= 0.8)  %.0f vs %.0f per second" % (db / pg, db, pg))
+print("server time per serial / per pgbench update: %.1f  (%.4f vs %.4f ms; %.0f vs %.0f statements)"
+      % (db_ms / pg_ms, db_ms, pg_ms, db_statements, pg_statements))
 print("table stations / workbook stations: %.1f  (%.0f vs %.1f per second)" % (db / book, db, book))
 print("serials written twice: table %d, workbook %d  (goal 0)" % (dup_db, dup_book))
 PY

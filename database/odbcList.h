@@ -40,7 +40,10 @@ public:
     std::optional<std::size_t> freeCount() override;
 
     // Takes the first free serial and holds it: for stations that write whatever comes next
-    // without offering it first. nullptr when there is none; `serial` is the one held.
+    // without offering it first. nullptr when there is none; `serial` is the one held. Where the
+    // server can, the rows are locked, judged and marked in one statement, and the claim's
+    // mark() only checks and commits that mark; a claim that ends without it marked nothing.
+    // Measured against pgbench in bench/stations.sh.
     std::unique_ptr<SerialClaim> claimFirstFree(std::string& serial);
 
     // The flag text of the serial's first row in key order; nullopt when no row holds it.

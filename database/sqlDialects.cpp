@@ -9,7 +9,7 @@ constexpr SqlDialect kDialects[] = {
      "SELECT set_config('lock_timeout', ?, false), set_config('statement_timeout', ?, false)",
      "Protocol=7.4-1;CommLog=0;Debug=0", "CAST(xmin AS text)", "CAST(txid_current() AS text)",
      "CAST(pg_postmaster_start_time() AS text)",
-     "SELECT CASE txid_status(CAST(? AS bigint)) WHEN 'committed' THEN 1 WHEN 'aborted' THEN 0 END"},
+     "SELECT CASE txid_status(CAST(? AS bigint)) WHEN 'committed' THEN 1 WHEN 'aborted' THEN 0 END", true},
 };
 
 }  // namespace

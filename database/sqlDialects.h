@@ -43,6 +43,9 @@ struct SqlDialect {
     // Asks what became of a transaction (one parameter, its id): 1 committed, 0 rolled back,
     // NULL still running or no longer known. nullptr: the server cannot tell.
     const char* transactionStatus;
+    // Whether an UPDATE can run inside WITH and hand the rows it changed to the rest of the
+    // statement: then a take locks, judges and marks its serial in one statement.
+    bool updateInWith;
 };
 
 // nullptr: a server this program does not know.

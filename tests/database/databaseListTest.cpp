@@ -78,6 +78,7 @@ public:
     }
 
     testdb::Admin admin;
+    std::optional<testdb::Admin> holder;  // another station's session
     testfiles::TempFolder folder;
     std::string table, dsn;
 };
@@ -203,6 +204,117 @@ TEST_F(DatabaseList, EveryOutcomeOnATable) {
         }
         EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table), std::vector<std::string>{"10"});
         if (result.outcome == WriteOutcome::PhoneRefused) {  // the audit columns put back too
+            EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table +
+                                   " WHERE \"烧录时间\" IS NOT NULL OR \"工位\" IS NOT NULL"),
+                      std::vector<std::string>{"0"});
+        }
+    }
+}
+
+// A take (the first free serial, for stations that write whatever comes next) locks, judges and
+// marks as the console's claim does, whichever way the server lets it: the same serial, the
+// same rows marked and put back, the same failures of the mark, and nothing marked by a take
+// let go without its mark.
+TEST_F(DatabaseList, ATakeMarksAndFailsAsTheConsolesClaimDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(DatabaseList&)> setUp;
+        const char* taken;         // nullptr: no serial to take
+        bool undo;                 // the phone refuses it: the mark is taken back
+        std::string markErrorHas;  // empty: the mark takes
+        std::vector<std::string> flagsAfter;
+    };
+    const Case cases[] = {
+        {"the first free serial", nullptr, "S1", false, "", {"1"}},
+        {"refused by the phone: put back as it was", nullptr, "S1", true, "", {"0"}},
+        {"a serial on two free rows: both marked, both put back",
+         [](DatabaseList& t) { t.admin.run("INSERT INTO " + t.table + " (\"序列号\", \"标志\") VALUES ('S1', 2)"); },
+         "S1",
+         true,
+         "",
+         {"0", "2"}},
+        {"rows another station holds are left out",
+         [](DatabaseList& t) {
+             t.holder.emplace();
+             serials::OdbcStatement(t.holder->connection(),
+                                    "SELECT 1 FROM " + t.table + " WHERE \"序列号\" = 'S1' FOR UPDATE")
+                 .execute();
+         },
+         "S7",
+         false,
+         "",
+         {"1"}},
+        // Taken in the serial's order then, where S1 comes first once Q'1 is gone.
+        {"a table without a key",
+         [](DatabaseList& t) {
+             t.admin.run("ALTER TABLE " + t.table + " DROP COLUMN id");
+             t.admin.run("DELETE FROM " + t.table + " WHERE \"序列号\" = 'Q''1'");
+         },
+         "S1",
+         true,
+         "",
+         {"0"}},
+        {"a trigger that refuses the update",
+         [](DatabaseList& t) { t.refuseUpdates("RAISE EXCEPTION 'read only'"); },
+         "S1",
+         false,
+         "序列号“S1”未能标记为已烧录",
+         {"0"}},
+        {"a trigger that skips the update: the count tells",
+         [](DatabaseList& t) { t.refuseUpdates("RETURN NULL"); },
+         "S1",
+         false,
+         "标记却改动了 0 行",
+         {"0"}},
+        {"a station column too narrow for the station's name",
+         [](DatabaseList& t) { t.admin.run("ALTER TABLE " + t.table + " ALTER COLUMN \"工位\" TYPE varchar(1)"); },
+         "S1",
+         false,
+         "序列号“S1”未能标记为已烧录",
+         {"0"}},
+        {"nothing left to take",
+         [](DatabaseList& t) { t.admin.run("UPDATE " + t.table + " SET \"标志\" = 1"); },
+         nullptr,
+         false,
+         "",
+         {"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.setUp) c.setUp(*this);
+        serials::DatabaseList list(dsn, "line-pc");
+        {
+            // Let go without its mark: nothing changes, and the next take finds the same serial.
+            std::string serial;
+            const auto claim = list.claimFirstFree(serial);
+            EXPECT_EQ(claim != nullptr, c.taken != nullptr);
+            if (c.taken) EXPECT_EQ(serial, c.taken);
+        }
+        std::string serial;
+        const auto claim = list.claimFirstFree(serial);
+        ASSERT_EQ(claim != nullptr, c.taken != nullptr);
+        const std::string about = c.taken ? c.taken : "S1";
+        if (claim) {
+            EXPECT_EQ(serial, c.taken);
+            EXPECT_EQ(claim->status(), serials::SerialStatus::Free);
+            try {
+                claim->mark();
+                EXPECT_TRUE(c.markErrorHas.empty()) << "marked";
+                EXPECT_EQ(
+                    admin.column("SELECT DISTINCT \"工位\" FROM " + table + " WHERE \"序列号\" = '" + about + "'"),
+                    std::vector<std::string>{"line-pc"});
+                if (c.undo) claim->undo();
+            } catch (const serials::SerialListError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.markErrorHas), std::string::npos) << e.what();
+                EXPECT_FALSE(c.markErrorHas.empty()) << e.what();
+            }
+        }
+        holder.reset();
+        // By value, not by key: one case has none.
+        EXPECT_EQ(admin.column("SELECT \"标志\" FROM " + table + " WHERE \"序列号\" = '" + about + "' ORDER BY 1"),
+                  c.flagsAfter);
+        if (c.undo || !c.markErrorHas.empty()) {  // the audit columns as they were too
             EXPECT_EQ(admin.column("SELECT COUNT(*) FROM " + table +
                                    " WHERE \"烧录时间\" IS NOT NULL OR \"工位\" IS NOT NULL"),
                       std::vector<std::string>{"0"});
