@@ -1,6 +1,6 @@
 """Times serialbook's .xls commands against the limits of what they do and against peers, in one
 run, and prints ratios with their goals. Every side is a whole process, timed as timing.py says
-(each pair of commands run in turn, the median of their ratios; a warm page cache); peak memory
+(each pair of commands run in turn, each side at its fastest run; a warm page cache); peak memory
 is the max RSS /usr/bin/time reports. The limits, measured here and now:
 
 - next vs bench_scan: the file mapped and each byte read once, process start included;
@@ -21,9 +21,9 @@ import subprocess
 import sys
 
 import make_workbook
-from timing import Command, Pair, absent, at_least, at_most, fresh_copy, growth, medians, output, peak_memory, report
+from timing import Command, Pair, absent, at_least, at_most, fastest, fresh_copy, growth, output, peak_memory, report
 
-RUNS = 31  # a run takes milliseconds: enough rounds that the median holds still
+RUNS = 51  # a run takes milliseconds: rounds enough that the fastest holds still
 XLRD_RUNS = 3
 GROWTH_ROWS = (1000, 4000, 16000, make_workbook.ROWS)
 XLRD_NEXT = """
@@ -92,8 +92,8 @@ def main():
     dups_marks = [Command([sb, "mark", dups_copy, make_workbook.DUPLICATE], prepare=fresh_copy(path, dups_copy))
                   for path in (dups, half_dups)]
     twice = Pair(*dups_marks, 5)
-    grow_next = medians([Command([sb, "next", books[r]]) for r in GROWTH_ROWS], RUNS)
-    grow_mark = medians([Command([sb, "mark", copy, make_workbook.serial(make_workbook.first_free(r))],
+    grow_next = fastest([Command([sb, "next", books[r]]) for r in GROWTH_ROWS], RUNS)
+    grow_mark = fastest([Command([sb, "mark", copy, make_workbook.serial(make_workbook.first_free(r))],
                                  prepare=fresh_copy(books[r], copy)) for r in GROWTH_ROWS], RUNS)
     rss_next = peak_memory(nxt)
     rss_mark = peak_memory(mark)
@@ -102,7 +102,7 @@ def main():
 
     print("workbook: %d rows, %.1f MB; load average %.1f before, %.1f after; %d cores"
           % (make_workbook.ROWS, size / 1e6, load_before[0], load_after[0], os.cpu_count()))
-    print("each a whole process, medians of %d runs in turn with its limit or peer (xlrd: %d)" % (RUNS, XLRD_RUNS))
+    print("each a whole process, the fastest of %d runs in turn with its limit or peer (xlrd: %d)" % (RUNS, XLRD_RUNS))
     print("serialbook next %.2f ms, status %.2f ms, mark %.2f ms; bench_scan %.2f ms; dd with fsync %.2f ms; "
           "cat %.2f ms; xlrd %.0f ms" % (scan.a * 1e3, status_next.a * 1e3, dd.a * 1e3, scan.b * 1e3, dd.b * 1e3,
                                          cat.b * 1e3, xlrd.a * 1e3))

@@ -2,7 +2,7 @@
 1,048,575 rows) and one as long as the largest .xls (a header and 65,535 rows), against the
 limits of what it does and against peers, in one run, and prints ratios with their goals. As in
 bench.py, every side is a whole process timed as timing.py says (each pair of commands run in
-turn, the median of their ratios; a warm page cache), and peak memory is the max RSS
+turn, each side at its fastest run; a warm page cache), and peak memory is the max RSS
 /usr/bin/time reports. The limits, measured here and now:
 
 - next vs bench_inflate: the sheet part's deflated bytes inflated by zlib in a tight loop, the
@@ -31,7 +31,7 @@ import xml.etree.ElementTree as ET
 import zipfile
 
 import make_xlsx
-from timing import Command, Pair, absent, at_least, at_most, fresh_copy, growth, medians, output, peak_memory, report
+from timing import Command, Pair, absent, at_least, at_most, fastest, fresh_copy, growth, output, peak_memory, report
 
 RUNS = {make_xlsx.SMALL: 21, make_xlsx.BIG: 5}
 OPENPYXL_RUNS = {make_xlsx.SMALL: 3, make_xlsx.BIG: 1}
@@ -142,8 +142,8 @@ def main():
     small, big = (measure(args, level, rows) for rows in (make_xlsx.SMALL, make_xlsx.BIG))
     books = {rows: workbook(args.work, rows)[0] for rows in GROWTH_ROWS}
     copy = os.path.join(args.work, "bench-growth-copy.xlsx")
-    grow_next = medians([Command([args.serialbook, "next", books[r]]) for r in GROWTH_ROWS], GROWTH_RUNS)
-    grow_mark = medians([Command([args.serialbook, "mark", copy, make_xlsx.serial(make_xlsx.first_free(r))],
+    grow_next = fastest([Command([args.serialbook, "next", books[r]]) for r in GROWTH_ROWS], GROWTH_RUNS)
+    grow_mark = fastest([Command([args.serialbook, "mark", copy, make_xlsx.serial(make_xlsx.first_free(r))],
                                  prepare=fresh_copy(books[r], copy)) for r in GROWTH_ROWS], GROWTH_RUNS)
     os.remove(copy)
     load_after = os.getloadavg()
@@ -151,7 +151,7 @@ def main():
     print(".xlsx lists made by openpyxl (write-only), number serials, the last 1%% free; load average "
           "%.1f before, %.1f after; %d cores" % (load_before[0], load_after[0], os.cpu_count()))
     for m in (small, big):
-        print("%9d rows: %.1f MB file, sheet part %.1f MB inflated%s; medians of %d runs in turn (openpyxl: %d)"
+        print("%9d rows: %.1f MB file, sheet part %.1f MB inflated%s; the fastest of %d runs in turn (openpyxl: %d)"
               % (m["rows"], m["size"] / 1e6, m["sheet"] / 1e6,
                  ", made in %.0f s" % m["made"] if m["made"] is not None else "", m["runs"],
                  OPENPYXL_RUNS[m["rows"]]))

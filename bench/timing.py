@@ -2,10 +2,11 @@
 (no shell, no copy of this interpreter), its output sent to /dev/null, timed from just before its
 start to just after it is reaped, with a warm page cache. Commands compared are run in turn,
 round by round (the order flipped every other round), so that a change in the machine's load
-falls on each side alike; a ratio is the median of the rounds' ratios.
+falls on each side alike, and each is taken at its fastest run of the rounds: on a machine that
+others share, a run of a few milliseconds is often held up by the load, never sped up by it, and
+the fastest runs are the ones that stay put from one benchmark run to the next.
 """
 import os
-import statistics
 import subprocess
 import sys
 import time
@@ -66,18 +67,16 @@ def rounds(commands, runs, warm=True):
 
 
 class Pair:
-    """A command against another, run in turn: medians of each, and the median of their ratios."""
+    """A command against another, run in turn: the fastest run of each, and their ratio."""
 
     def __init__(self, a, b, runs, warm=True):
-        ta, tb = rounds([a, b], runs, warm)
-        self.a, self.b = statistics.median(ta), statistics.median(tb)
-        self.ratio = statistics.median(x / y for x, y in zip(ta, tb))
-        self.runs = runs
+        self.a, self.b = fastest([a, b], runs, warm)
+        self.ratio = self.a / self.b
 
 
-def medians(commands, runs):
-    """The median time of each command, all run in turn."""
-    return [statistics.median(t) for t in rounds(commands, runs)]
+def fastest(commands, runs, warm=True):
+    """The fastest run of each command, all run in turn."""
+    return [min(t) for t in rounds(commands, runs, warm)]
 
 
 def peak_memory(command):
