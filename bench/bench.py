@@ -8,7 +8,9 @@ is the max RSS /usr/bin/time reports. The limits, measured here and now:
   whole must do;
 - status vs next: both read the whole list; status judges one serial where next finds one.
 
-Peers: xlrd's next (a Python reader a user might pick instead), `cat` of the file; a click
+Peers: xlrd's next (a Python reader a user might pick instead), and where they are here
+libfreexl's (bench_freexl, built where libfreexl-dev is installed) and SheetJS's (sheetjs.py),
+lines without a goal; `cat` of the file; a click
 (bench_click) against the mark alone; the mark of a serial on every row, twice the rows against
 the rows; and how next and mark grow from 1,000 to 65,535 rows.
 
@@ -21,10 +23,11 @@ import subprocess
 import sys
 
 import make_workbook
+import sheetjs
 from timing import Command, Pair, absent, at_least, at_most, fastest, fresh_copy, growth, output, peak_memory, report
 
 RUNS = 51  # a run takes milliseconds: rounds enough that the fastest holds still
-XLRD_RUNS = 3
+XLRD_RUNS = 3  # and libfreexl's and SheetJS's
 GROWTH_ROWS = (1000, 4000, 16000, make_workbook.ROWS)
 XLRD_NEXT = """
 import sys, xlrd
@@ -55,6 +58,7 @@ def main():
     ap.add_argument("--serialbook", required=True)
     ap.add_argument("--click", required=True, help="bench_click: one click's workbook work")
     ap.add_argument("--scan", required=True, help="bench_scan: the file mapped and scanned")
+    ap.add_argument("--freexl", help="bench_freexl: libfreexl's next, where it was built")
     ap.add_argument("--work", required=True)
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
@@ -85,6 +89,11 @@ def main():
     status_next = Pair(status, nxt, RUNS)
     cat = Pair(nxt, Command(["cat", book]), RUNS)
     xlrd = Pair(Command([sys.executable, "-c", XLRD_NEXT, book], expect=want), nxt, XLRD_RUNS, warm=False)
+    peers = {}
+    if args.freexl and os.path.exists(args.freexl):
+        peers["libfreexl"] = Pair(Command([args.freexl, book], expect=want), nxt, XLRD_RUNS, warm=False)
+    if sheetjs.present():
+        peers["SheetJS"] = Pair(sheetjs.next_free(book, want), nxt, XLRD_RUNS, warm=False)
     dd = Pair(mark, Command(["dd", "if=" + book, "of=" + flushed, "bs=1M", "conv=fsync", "status=none"],
                             prepare=absent(flushed)), RUNS)
     click = Pair(click, mark, RUNS)
@@ -98,6 +107,7 @@ def main():
     rss_next = peak_memory(nxt)
     rss_mark = peak_memory(mark)
     os.remove(copy)
+    os.remove(flushed)
     load_after = os.getloadavg()
 
     print("workbook: %d rows, %.1f MB; load average %.1f before, %.1f after; %d cores"
@@ -110,6 +120,11 @@ def main():
     at_most("mark: serialbook time / dd copy with fsync", dd.ratio, 1.5)
     at_most("status: serialbook time / next", status_next.ratio, 1.1)
     at_least("next: xlrd time / serialbook time", xlrd.ratio, 50)
+    for name in ("libfreexl", "SheetJS"):
+        if name in peers:
+            report("next: %s time / serialbook time" % name, peers[name].ratio, digits=1)
+        else:
+            print("next: %s is not here (%s)" % (name, "libfreexl-dev" if name == "libfreexl" else "node's xlsx module"))
     report("next: serialbook time / cat of the file", cat.ratio)
     at_most("click (check, mark, write, read back, next, count) / mark", click.ratio, 1.5)
     print("one serial on every row, no flag cells: mark of 65,534 rows %.1f ms, of 32,767 rows %.1f ms"

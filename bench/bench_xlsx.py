@@ -13,7 +13,8 @@ turn, each side at its fastest run; a warm page cache), and peak memory is the m
 
 Peers: openpyxl's read-only load of the serial and flag columns over every row (next judges a
 free row's serial by all its rows, so it reads to the end, and so does the peer: the burned
-serials gathered, then the first free row whose serial is not among them); `unzip -p` of the
+serials gathered, then the first free row whose serial is not among them); SheetJS's, where node
+finds it (sheetjs.py), a line without a goal; `unzip -p` of the
 sheet part to /dev/null, a line without a goal (Debian's unzip inflates several times slower
 than zlib). And: how next and mark grow from 1,000 to 1,048,575 rows, and peak memory per byte
 of file, flat as the uncompressed sheet grows.
@@ -31,10 +32,11 @@ import xml.etree.ElementTree as ET
 import zipfile
 
 import make_xlsx
+import sheetjs
 from timing import Command, Pair, absent, at_least, at_most, fastest, fresh_copy, growth, output, peak_memory, report
 
 RUNS = {make_xlsx.SMALL: 21, make_xlsx.BIG: 5}
-OPENPYXL_RUNS = {make_xlsx.SMALL: 3, make_xlsx.BIG: 1}
+OPENPYXL_RUNS = {make_xlsx.SMALL: 3, make_xlsx.BIG: 1}  # and SheetJS's
 GROWTH_ROWS = (1000, 8000, make_xlsx.SMALL, make_xlsx.BIG)
 GROWTH_RUNS = 7
 OPENPYXL_NEXT = """
@@ -123,6 +125,8 @@ def measure(args, level, rows):
     m["rezip"] = Pair(mark, Command([args.inflate, book, part, flushed, level], prepare=absent(flushed)), runs)
     m["openpyxl"] = Pair(Command([sys.executable, "-c", OPENPYXL_NEXT, book], expect=want), nxt,
                          OPENPYXL_RUNS[rows], warm=False)
+    if sheetjs.present():
+        m["SheetJS"] = Pair(sheetjs.next_free(book, want), nxt, OPENPYXL_RUNS[rows], warm=False)
     m["rss next"] = peak_memory(nxt)
     m["rss mark"] = peak_memory(mark)
     os.remove(copy)
@@ -166,6 +170,10 @@ def main():
         at_most("mark: serialbook time / copy+inflate+deflate, " + rows, m["rezip"].ratio, 1.5)
         at_most("status: serialbook time / next, " + rows, m["status"].ratio, 1.1)
         at_least("next: openpyxl time / serialbook time, " + rows, m["openpyxl"].ratio, 20)
+        if "SheetJS" in m:
+            report("next: SheetJS time / serialbook time, " + rows, m["SheetJS"].ratio, digits=1)
+        else:
+            print("next: SheetJS is not here (node's xlsx module), " + rows)
         report("next: serialbook time / unzip -p of the sheet, " + rows, m["unzip"].ratio)
         report("mark: marked file size / original, " + rows, m["marked"] / m["size"], digits=4)
     growth("next", GROWTH_ROWS, grow_next, 1.5)
