@@ -21,6 +21,8 @@ packages=(
   fonts-dejavu-core sox libsox-fmt-mp3
   # The fault campaign finds the processes it kills with pgrep.
   procps
+  # The benchmarks (bench/): libfreexl, a peer reader of .xls lists; pgbench comes with postgresql.
+  libfreexl-dev
 )
 
 # Where the kernel runs 32-bit programs (probed once the packages above are in: a static -m32
