@@ -1,6 +1,7 @@
 #include "workbook/xls/serialTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "serials/serialText.h"
@@ -75,11 +76,11 @@ struct Columns {
 };
 
 // The record's cells of both columns, if it holds either.
-std::optional<ListRow> cellsOf(const SerialTable& t, const Record& r, const CellSpan& span) {
+std::optional<RowCells> cellsOf(const SerialTable& t, const Record& r, const CellSpan& span) {
     const bool serial = t.serialCol >= span.first && t.serialCol <= span.last;
     const bool flag = t.flagCol >= span.first && t.flagCol <= span.last;
     if (!serial && !flag) return std::nullopt;
-    ListRow found;
+    RowCells found;
     found.row = span.row;
     if (serial)
         found.serial = {static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(t.serialCol - span.first)};
@@ -88,8 +89,8 @@ std::optional<ListRow> cellsOf(const SerialTable& t, const Record& r, const Cell
 }
 
 // Fills `into` with `from`'s cells; one cell recorded twice is a fault.
-void merge(ListRow& into, const ListRow& from) {
-    for (auto cell : {&ListRow::serial, &ListRow::flag}) {
+void merge(RowCells& into, const RowCells& from) {
+    for (auto cell : {&RowCells::serial, &RowCells::flag}) {
         if (!(from.*cell).exists()) continue;
         if ((into.*cell).exists()) failDamaged("同一单元格有两条记录");
         into.*cell = from.*cell;
@@ -97,7 +98,7 @@ void merge(ListRow& into, const ListRow& from) {
 }
 
 // Judges the row and hands it to `sink` as it turns out.
-void take(const SerialTable& t, ListRow& row, RowSink& sink) {
+void take(const SerialTable& t, RowCells& row, RowSink& sink) {
     switch (judgeRow(t, row)) {
     case RowKind::Serial: sink.row(t, row); break;
     case RowKind::NotASerial: sink.notASerial(); break;
@@ -114,7 +115,7 @@ bool readInOrder(SerialTable& t, RowSink* sink) {
     std::optional<RowGatherer> rows;  // once the columns are known
     bool ordered = true;
     std::size_t lastRow = 0, low = 0, high = 0;
-    ListRow done;
+    RowCells done;
     forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
         if (span.row < lastRow) return ordered = false;
         lastRow = span.row;
@@ -162,7 +163,7 @@ void readAnyOrder(SerialTable& t) {
         return true;
     });
     columns.setIn(t);
-    std::vector<ListRow>& rows = t.sorted;
+    std::vector<RowCells>& rows = t.sorted;
     forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
         if (span.row <= t.headerRow) return true;
         if (const auto found = cellsOf(t, r, span)) rows.push_back(*found);
@@ -195,12 +196,12 @@ SerialTable readSerialTable(std::string_view stream, RowSink* sink) {
     if (sink) {
         sink->restart();
         RowWalk walk(t, sink);
-        for (ListRow r; walk.next(r);) sink->row(t, r);
+        for (RowCells r; walk.next(r);) sink->row(t, r);
     }
     return t;
 }
 
-bool RowGatherer::add(const Record& r, const CellSpan& span, ListRow& done) {
+bool RowGatherer::add(const Record& r, const CellSpan& span, RowCells& done) {
     if (span.row <= t_.headerRow) return false;
     const auto found = cellsOf(t_, r, span);
     if (!found) return false;
@@ -213,7 +214,7 @@ bool RowGatherer::add(const Record& r, const CellSpan& span, ListRow& done) {
     return complete;
 }
 
-bool RowGatherer::finish(ListRow& done) {
+bool RowGatherer::finish(RowCells& done) {
     if (!hasPending_) return false;
     done = pending_;
     hasPending_ = false;
@@ -232,7 +233,7 @@ bool holdsSerialText(const CellReader& cells, const Record& r, std::size_t slot)
     }
 }
 
-RowKind judgeRow(const SerialTable& t, ListRow& row) {
+RowKind judgeRow(const SerialTable& t, RowCells& row) {
     const CellReader cells = t.cells();
     if (!row.serial.exists()) return RowKind::NoSerial;
     const Record serial = recordAt(t.stream, row.serial.record);
@@ -269,7 +270,7 @@ RowWalk::RowWalk(const SerialTable& t, RowSink* sink) : t_(t), sink_(sink), gath
     if (t.inOrder) sheet_.emplace(t.stream, t.sheetPosition);
 }
 
-bool RowWalk::next(ListRow& row) {
+bool RowWalk::next(RowCells& row) {
     while (nextCells(row)) {
         const RowKind kind = judgeRow(t_, row);
         if (kind == RowKind::Serial) return true;
@@ -278,7 +279,7 @@ bool RowWalk::next(ListRow& row) {
     return false;
 }
 
-bool RowWalk::nextCells(ListRow& cells) {
+bool RowWalk::nextCells(RowCells& cells) {
     if (!sheet_) {
         if (nextSorted_ == t_.sorted.size()) return false;
         cells = t_.sorted[nextSorted_++];
@@ -291,7 +292,33 @@ bool RowWalk::nextCells(ListRow& cells) {
     return gatherer_.finish(cells);
 }
 
-bool holdsSerial(const SerialTable& t, const ListRow& row, std::string_view serial,
+void describeRow(const SerialTable& t, const RowCells& cells, ListRow& row) {
+    row.place = cells.row;
+    row.state = cells.state;
+    const Record r = recordAt(t.stream, cells.serial.record);
+    const auto number = [&](double n) {
+        row.kind = std::isfinite(n) ? SerialKind::Number : SerialKind::Text;  // NaN and infinities by their text
+        row.number = n;
+    };
+    switch (r.type) {
+    case rt::LabelSst:
+        row.kind = SerialKind::Shared;
+        row.shared = le32(r.body, 6);
+        return;
+    case rt::Label:
+    case rt::RString: row.kind = SerialKind::Text; return;
+    default: {
+        const CellValue v = t.cells().value(r, cells.serial.slot);
+        if (v.kind == ValueKind::Number) {
+            number(v.number);
+        } else {
+            row.kind = SerialKind::Text;
+        }
+    }
+    }
+}
+
+bool holdsSerial(const SerialTable& t, const RowCells& row, std::string_view serial,
                  const std::vector<std::uint32_t>& sharedIndices) {
     const Record r = recordAt(t.stream, row.serial.record);
     if (r.type == rt::LabelSst) return std::binary_search(sharedIndices.begin(), sharedIndices.end(), le32(r.body, 6));
