@@ -74,7 +74,7 @@ private:
         explicit Take(Summary& s) : summary(s) {}
         void row(const SerialTable& t, const RowCells& cells) override {
             ListRow r;
-            describeRow(t, cells, r);
+            describeRow(cells, r);
             summary.add(r, RowView(t, cells));
         }
         void notASerial() override { ++summary.stats.notSerials; }

@@ -22,12 +22,22 @@
 
 namespace serials {
 
-// A row of the list in the sheet: where its two cells are, and what its flag says.
+enum class RowKind : std::uint8_t {
+    NoSerial,    // an empty serial cell, or none
+    NotASerial,  // a serial cell whose text cannot travel as a serial (a NUL, an unpaired surrogate)
+    Serial,      // what its flag says is set in the row
+};
+
+// A row of the list in the sheet: where its two cells are and, once judged, what they hold.
 struct RowCells {
     CellRef serial, flag;  // flag: none when the row has no flag cell
     std::uint16_t row = 0;
     FlagState state = FlagState::Empty;
     ValueKind flagKind = ValueKind::Empty;
+    RowKind kind = RowKind::NoSerial;
+    SerialKind serialKind = SerialKind::Text;  // kind Serial: how the serial cell stores it
+    std::uint32_t shared = 0;                  // its shared string
+    double number = 0;                         // or its number
 };
 
 struct SerialTable {
@@ -63,26 +73,26 @@ protected:
 // sheet1, header row or column, and for whatever is wrong in the rows that `sink` takes.
 SerialTable readSerialTable(std::string_view stream, RowSink* sink = nullptr);
 
-// Gathers the cell records of a sheet in order into rows, the cells of both columns of each.
+// Gathers the cell records of a sheet in order into rows, the cells of both columns of each, and
+// judges each row once it is whole, from the records in hand.
 class RowGatherer {
 public:
     explicit RowGatherer(const SerialTable& t) : t_(t) {}
-    // Takes a cell record; true when it begins a new row, with the row before it in `done`.
+    // Takes a cell record; true when it begins a new row, with the row before it, judged, in `done`.
     bool add(const Record& r, const CellSpan& span, RowCells& done);
-    // The last row, once the records are through.
+    // The last row, judged, once the records are through.
     bool finish(RowCells& done);
 
 private:
+    void judged(RowCells& done) const;
+
     const SerialTable& t_;
     RowCells pending_;
+    Record serial_, flag_;  // the records of the pending row's cells
     bool hasPending_ = false;
 };
 
-enum class RowKind : std::uint8_t {
-    NoSerial,    // an empty serial cell, or none
-    NotASerial,  // a serial cell whose text cannot travel as a serial (a NUL, an unpaired surrogate)
-    Serial,      // what its flag says is set in the row
-};
+// Judges the row from its cells' records: sets its kind, and its serial's and flag's parts.
 RowKind judgeRow(const SerialTable& t, RowCells& row);
 
 // The rows below the header that hold a serial, in the sheet's order. Rows without a serial, and
@@ -105,8 +115,8 @@ private:
     std::size_t nextSorted_ = 0;  // or the sorted rows
 };
 
-// The row as the list's rules see it: its place, its flag's state, its serial's kind.
-void describeRow(const SerialTable& t, const RowCells& cells, ListRow& row);
+// A judged row as the list's rules see it: its place, its flag's state, its serial's kind.
+void describeRow(const RowCells& cells, ListRow& row);
 
 // One row's texts and the shared strings its cells name: the list's view of a row (listCursor.h).
 class RowView {
@@ -127,7 +137,7 @@ public:
     explicit RowCursor(const SerialTable& t) : walk_(t), view_(t, cells_) {}
     bool next(ListRow& row) {
         if (!walk_.next(cells_)) return false;
-        describeRow(walk_.table(), cells_, row);
+        describeRow(cells_, row);
         return true;
     }
     std::string serialText() const { return view_.serialText(); }
