@@ -6,9 +6,9 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "serials/flagRule.h"
@@ -34,7 +34,8 @@ struct ListRow {
 
 // A book's shared strings, as both formats keep them.
 template <class S>
-concept ListStrings = requires(const S s, std::size_t i, std::string_view text, const std::vector<std::uint32_t>& sorted) {
+concept ListStrings = requires(const S s, std::size_t i, std::string_view text,
+                               const std::vector<std::uint32_t>& sorted) {
     { s.size() } -> std::convertible_to<std::size_t>;
     { s.text(i) } -> std::same_as<std::string>;
     { s.texts(sorted) } -> std::same_as<std::vector<std::string>>;  // of ascending indices

@@ -63,7 +63,8 @@ public:
             if (i < shared_.size() && shared_[i]) return true;
         }
         return texts_.count(std::string(key.text)) > 0 ||
-               (key.number && std::binary_search(numbers_.begin(), numbers_.end(), *key.number == 0 ? 0.0 : *key.number));
+               (key.number &&
+                std::binary_search(numbers_.begin(), numbers_.end(), *key.number == 0 ? 0.0 : *key.number));
     }
     // Every serial of the set as text, made now, each once.
     template <ListStrings Strings>

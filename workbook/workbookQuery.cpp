@@ -16,7 +16,6 @@ public:
     void undo() override { mark_.undo(); }
 
 private:
-
     serials::WorkbookLock lock_;
     serials::PreparedMark mark_;
 };

@@ -1,13 +1,14 @@
 // libFuzzer target: any bytes as sheet1's part of a sound package. Reading must end in answers (each
-// row's serial judged present) or a WorkbookError naming the cause; marking the first row not burned must end in no change, a BadXlsx, or a new file that
-// reads back marked (the plan's own check: MarkMismatch escapes, a fault).
+// row's serial judged present) or a WorkbookError naming the cause; marking the first row not burned
+// must end in no change, a BadXlsx, or a new file that reads back marked (the plan's own check:
+// MarkMismatch escapes, a fault).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "tests/xlsx/tinyZip.h"
-#include "workbook/xlsx/xlsxMarkPlan.h"
 #include "workbook/serialBook.h"
+#include "workbook/xlsx/xlsxMarkPlan.h"
 #include "workbook/xlsx/xlsxTexts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,8 +11,8 @@
 #include <zlib.h>
 
 #include "tests/xlsx/tinyZip.h"
-#include "workbook/xlsx/xlsxMarkPlan.h"
 #include "workbook/serialBook.h"
+#include "workbook/xlsx/xlsxMarkPlan.h"
 
 namespace {
 

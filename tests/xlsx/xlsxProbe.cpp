@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "workbook/xlsx/xlsxMarkPlan.h"
 #include "workbook/serialBook.h"
+#include "workbook/xlsx/xlsxMarkPlan.h"
 #include "workbook/xlsx/xlsxTexts.h"
 
 namespace {

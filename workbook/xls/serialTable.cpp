@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "serials/serialText.h"
-#include "workbook/xls/bytes.h"
 #include "workbook/cellFlag.h"
 #include "workbook/workbookTexts.h"
+#include "workbook/xls/bytes.h"
 
 namespace serials {
 namespace {

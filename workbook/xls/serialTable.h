@@ -46,7 +46,7 @@ struct SerialTable {
     std::uint32_t sheetPosition = 0;          // sheet1's BOF
     std::optional<std::uint32_t> dimensions;  // sheet1's DIMENSIONS record
     std::uint16_t headerRow = 0, serialCol = 0, flagCol = 0;
-    bool inOrder = true;          // the sheet holds its rows in order
+    bool inOrder = true;           // the sheet holds its rows in order
     std::vector<RowCells> sorted;  // otherwise: the rows' cells, sorted
 
     CellReader cells() const { return {stream, globals.sharedStrings}; }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "workbook/xls/bytes.h"
 #include "workbook/workbookTexts.h"
+#include "workbook/xls/bytes.h"
 
 namespace serials {
 namespace {

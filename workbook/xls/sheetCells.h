@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "workbook/xls/biffRecords.h"
 #include "workbook/cellValue.h"
+#include "workbook/xls/biffRecords.h"
 #include "workbook/xls/workbookGlobals.h"
 
 namespace serials {

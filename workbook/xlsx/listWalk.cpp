@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "workbook/cellFlag.h"
 #include "serials/serialText.h"
+#include "workbook/cellFlag.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/xmlText.h"
 
