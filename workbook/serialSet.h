@@ -39,6 +39,37 @@ struct SerialKey {
     std::vector<std::uint32_t> shared;  // ascending
 };
 
+// Texts one after the other in one block: kept at the cost of their bytes, as the rows give
+// them, and looked through from the first when asked (once for an answer, never for each row).
+class TextList {
+public:
+    void add(std::string_view text) {
+        block_ += text;
+        ends_.push_back(block_.size());
+    }
+    bool empty() const { return ends_.empty(); }
+    bool holds(std::string_view text) const {
+        std::size_t begin = 0;
+        for (std::size_t end : ends_) {
+            if (end - begin == text.size() && std::string_view(block_).substr(begin, end - begin) == text) return true;
+            begin = end;
+        }
+        return false;
+    }
+    template <class Visit>
+    void forEach(const Visit& visit) const {
+        std::size_t begin = 0;
+        for (std::size_t end : ends_) {
+            visit(std::string_view(block_).substr(begin, end - begin));
+            begin = end;
+        }
+    }
+
+private:
+    std::string block_;
+    std::vector<std::size_t> ends_;
+};
+
 class SerialSet {
 public:
     template <ListRowView View>
@@ -49,7 +80,7 @@ public:
             shared_[row.shared] = true;
             return;
         case SerialKind::Number: numbers_.push_back(row.number == 0 ? 0.0 : row.number); return;  // -0 and 0 alike
-        case SerialKind::Text: texts_.insert(at.serialText()); return;
+        case SerialKind::Text: texts_.add(at.serialText()); return;
         }
     }
     // Once every row is added.
@@ -62,14 +93,14 @@ public:
         for (std::uint32_t i : key.shared) {
             if (i < shared_.size() && shared_[i]) return true;
         }
-        return texts_.count(std::string(key.text)) > 0 ||
-               (key.number &&
-                std::binary_search(numbers_.begin(), numbers_.end(), *key.number == 0 ? 0.0 : *key.number));
+        return texts_.holds(key.text) || (key.number && std::binary_search(numbers_.begin(), numbers_.end(),
+                                                                           *key.number == 0 ? 0.0 : *key.number));
     }
     // Every serial of the set as text, made now, each once.
     template <ListStrings Strings>
     std::unordered_set<std::string> texts(const Strings& strings) const {
-        std::unordered_set<std::string> out = texts_;
+        std::unordered_set<std::string> out;
+        texts_.forEach([&](std::string_view text) { out.emplace(text); });
         std::vector<std::uint32_t> shared;
         for (std::size_t i = 0; i < shared_.size(); ++i) {
             if (shared_[i]) shared.push_back(static_cast<std::uint32_t>(i));
@@ -82,7 +113,7 @@ public:
 private:
     std::vector<bool> shared_;  // by index, once any is
     std::vector<double> numbers_;
-    std::unordered_set<std::string> texts_;
+    TextList texts_;
 };
 
 }  // namespace serials

@@ -105,6 +105,9 @@ private:
     xlsx::XlsxBook book_;
 };
 
+static_assert(ListRowView<RowView> && ListCursor<RowCursor>, "the .xls row walk is a list cursor");
+static_assert(ListCursor<xlsx::ListWalk>, "the .xlsx list walk is a list cursor");
+
 // The list's rules over one format's rows. The content is kept as it came (mapped, where the
 // file was read from disk); an answer that needs the rows again walks them again.
 template <class Rows>

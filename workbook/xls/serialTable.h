@@ -134,20 +134,21 @@ private:
 // The list's cursor over a table read (listCursor.h): the rows of a RowWalk, described.
 class RowCursor {
 public:
-    explicit RowCursor(const SerialTable& t) : walk_(t), view_(t, cells_) {}
+    explicit RowCursor(const SerialTable& t) : walk_(t) {}
     bool next(ListRow& row) {
         if (!walk_.next(cells_)) return false;
         describeRow(cells_, row);
         return true;
     }
-    std::string serialText() const { return view_.serialText(); }
-    std::string flagText() const { return view_.flagText(); }
-    const SharedStrings& strings() const { return view_.strings(); }
+    std::string serialText() const { return view().serialText(); }
+    std::string flagText() const { return view().flagText(); }
+    const SharedStrings& strings() const { return walk_.table().globals.sharedStrings; }
 
 private:
+    RowView view() const { return {walk_.table(), cells_}; }
+
     RowWalk walk_;
     RowCells cells_;
-    RowView view_;
 };
 
 // Whether the row's serial cell reads `serial`; `sharedIndices`: the shared strings that do.
