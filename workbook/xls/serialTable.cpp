@@ -201,6 +201,8 @@ SerialTable readSerialTable(std::string_view stream, RowSink* sink) {
     return t;
 }
 
+namespace {
+
 // The serial cell's part of the row's judgement: whether it holds a serial, and how it stores it.
 // An empty cell is none; a number or a shared string known to be a serial text is one; any other
 // text is made and checked.
@@ -275,6 +277,8 @@ void judge(const CellReader& cells, const Record* serial, const Record* flag, Ro
     judgeSerial(cells, *serial, row.serial.slot, row);
     if (row.kind == RowKind::Serial && flag) judgeFlag(cells, *flag, row.flag.slot, row);
 }
+
+}  // namespace
 
 bool RowGatherer::add(const Record& r, const CellSpan& span, RowCells& done) {
     if (span.row <= t_.headerRow) return false;
