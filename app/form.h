@@ -1,6 +1,6 @@
 // TForm1: the console's one window. Its state lives in its controls, made and kept from the
 // layout table (layout.h); what a click or a report does belongs to the part of the console it
-// concerns (commands/, notifications/, serials/ and the shell here), registered by control in
+// concerns (commands/, notifications/, provisioning/ and the shell here), registered by control in
 // that table. The window knows controls, not features: this header includes none of them. It
 // dispatches every message, and every handler runs under the general error report.
 //

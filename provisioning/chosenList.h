@@ -13,7 +13,6 @@
 
 class ChosenList : public serials::SerialList {
 public:
-    void Close() { workbook_.Close(); }
     void SetConnection(std::string path);
 
     std::optional<std::string> nextFree() override { return list().nextFree(); }

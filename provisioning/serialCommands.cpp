@@ -33,7 +33,6 @@ void SerialCommands::Button21Click() {
     // After a cancel the dialog still holds the name chosen the time before, if any.
     form_.SetText(Edit5, OpenD_FileName);
     if (form_.Text(Edit5).empty()) return;
-    qrySel.Close();
     qrySel.SetConnection(narrow(form_.Text(Edit5)));
     trace::traceListPicked(log_, narrow(form_.Text(Edit5)));
     LoadNextSerial();

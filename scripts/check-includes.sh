@@ -7,7 +7,7 @@
 #   scripts/check-includes.sh [ROOT]   (ROOT: another tree to check, as the test of this script does)
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
-vocabulary="workbook/workbookTexts.h workbook/cellValue.h workbook/cellFlag.h workbook/flagMarkPlan.h"
+vocabulary="workbook/workbookTexts.h workbook/cellValue.h workbook/cellFlag.h workbook/flagMarkPlan.h workbook/listCursor.h"
 allowed="
 common
 serials

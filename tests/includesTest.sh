@@ -15,6 +15,8 @@ forbidden  workbook/xls/probe.cpp      workbook/xlsx/zipArchive.h
 forbidden  workbook/xlsx/probe.cpp     workbook/xls/biffRecords.h
 forbidden  workbook/xls/probe.cpp      workbook/serialBook.h
 forbidden  workbook/xlsx/probe.h       workbook/workbookQuery.h
+forbidden  workbook/xlsx/probe.cpp     workbook/serialSet.h
+forbidden  workbook/xls/probe.h        workbook/xlsx/listWalk.h
 forbidden  workbook/file/probe.cpp     workbook/xls/bytes.h
 forbidden  workbook/file/probe.cpp     workbook/cellValue.h
 forbidden  workbook/file/probe.cpp     workbook/serialBook.h
@@ -26,6 +28,8 @@ allowed    workbook/probe.cpp          workbook/xls/serialTable.h
 allowed    workbook/probe.cpp          workbook/file/fileLayer.h
 allowed    workbook/xls/probe.cpp      workbook/workbookTexts.h
 allowed    workbook/xlsx/probe.cpp     workbook/flagMarkPlan.h
+allowed    workbook/xls/probe.h        workbook/listCursor.h
+allowed    workbook/xlsx/probe.cpp     workbook/listCursor.h
 allowed    workbook/xlsx/probe.cpp     workbook/file/pieces.h
 allowed    workbook/file/probe.cpp     workbook/workbookTexts.h
 allowed    tools/probe.cpp             workbook/serialBook.h

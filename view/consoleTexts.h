@@ -2,7 +2,8 @@
 // dialog say, exactly as the operator reads them. Each text stands once: the captions the toggle buttons
 // change between stand here, and the layout table (app/layout.cpp) and the switches' table
 // (commands/switches.cpp) refer to them; every other caption stands only in the layout table.
-// The workbook's failures are in serials/errorTexts.h.
+// The serial lists' failures are in serials/serialTexts.h, workbook/workbookTexts.h and
+// database/databaseTexts.h.
 #pragma once
 
 namespace console_texts {

@@ -1,4 +1,4 @@
-// The window as the handlers of commands/, notifications/ and serials/ see it: the state of its
+// The window as the handlers of commands/, notifications/ and provisioning/ see it: the state of its
 // controls (texts, tags, checked radios), the focus, the status bar and its modal boxes.
 // TForm1 (app/form.h) is the one window behind it; the handlers never include it. view/ uses
 // device/ (texts for the library) and common/ only.

@@ -33,6 +33,14 @@ std::string plainNumber(double n) {
     return std::string(digits, std::to_chars(digits, digits + sizeof digits, n, std::chars_format::fixed).ptr);
 }
 
+std::optional<double> numberNamed(std::string_view text) {
+    double n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(n) || plainNumber(n) != text)
+        return std::nullopt;
+    return n;
+}
+
 double rkValue(std::uint32_t rk) {
     double value;
     if (rk & 0x02) {

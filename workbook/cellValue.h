@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace serials {
 
@@ -22,6 +24,9 @@ std::string plainText(const CellValue& v);
 // ("1001"), any other number as the shortest plain text that reads back as the same number
 // ("0.1", "-2.5", "1.0000000000000002", "100000000000000000000"). One text names one number.
 std::string plainNumber(double n);
+// The finite number whose plain form is exactly `text` ("1001"; never for "1001.0" or "1e3"): the
+// number a number cell holds when its text is `text`. None for any other text.
+std::optional<double> numberNamed(std::string_view text);
 // The value of an RK number.
 double rkValue(std::uint32_t rk);
 

@@ -81,8 +81,6 @@ std::size_t PreparedMark::rows() const { return state_->plan->rows(); }
 
 SerialStatus PreparedMark::status() const { return state_->plan->status(); }
 
-std::optional<std::string> PreparedMark::firstFlag() const { return state_->plan->firstFlag(); }
-
 void PreparedMark::commit() {
     if (!state_->replacement) return;
     const std::string path = state_->path, serial = state_->serial;

@@ -1,5 +1,6 @@
-// The serial-number workbook: an Excel file (.xls, or an .xlsx/.xlsm read by xlsx/) whose worksheet "sheet1" lists
-// serial numbers ("序列号") and their burned flags ("标志"), one per row under a header row.
+// The serial-number workbook: an Excel file (.xls, read by xls/, or an .xlsx/.xlsm, read by xlsx/)
+// whose worksheet "sheet1" lists serial numbers ("序列号") and their burned flags ("标志"), one per
+// row under a header row.
 //
 // Portable: no Windows header here. Texts are UTF-8; paths are UTF-8 (the Windows file layer
 // converts them to UTF-16).
@@ -20,17 +21,17 @@
 #include "workbook/file/workbookLock.h"
 #include "workbook/workbookTexts.h"
 
-namespace xlsx {
-class SerialSheet;
-}  // namespace xlsx
-
 namespace serials {
 namespace fileLayer {
 class FileContent;
 }  // namespace fileLayer
 
+class SheetAnswers;  // the list's rules over one format's rows (serialSheet.cpp)
+
 // sheet1's rows, in the sheet's own order, read from a workbook on disk. The workbook is read
-// once and kept as it is; a row's texts are made when they are asked for.
+// once and kept as it is; the read walks every row (whatever is wrong in them is met there) and
+// keeps what judges a serial, so statusOf() walks no more; a row's texts are made when they are
+// asked for.
 class SerialSheet {
 public:
     static SerialSheet read(const std::string& path);  // throws WorkbookError
@@ -52,18 +53,27 @@ public:
     std::vector<SerialRow> rows() const;
 
 private:
-    struct Data;  // what was read, kept as it is
     static SerialSheet fromContent(fileLayer::FileContent content, const std::string& nameForErrors);
-    explicit SerialSheet(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
-    explicit SerialSheet(std::shared_ptr<const xlsx::SerialSheet> xlsx) : xlsx_(std::move(xlsx)) {}
-    std::shared_ptr<const Data> data_;
-    std::shared_ptr<const xlsx::SerialSheet> xlsx_;  // an .xlsx workbook's answers instead
+    explicit SerialSheet(std::shared_ptr<const SheetAnswers> answers);
+    std::shared_ptr<const SheetAnswers> answers_;
 };
 
 // A mark worked out in full before anything is written: the workbook read, every row of the
 // serial found, the new bytes built and verified, and the file found writable now. commit()
 // then replaces the workbook in one step, and undo() puts the old one back. Hold a WorkbookLock
 // from prepare to the last of them.
+//
+// Its states, in order:
+//   worked out   prepareMark() read the workbook and planned the new bytes (none: nothing to mark);
+//   written      the new workbook waits beside the old one, in a temporary file of the same folder;
+//   verified     that file, read back alone, holds the serial's rows burned and all else unchanged;
+//                prepareMark() returns here, or throws and leaves the workbook and its folder as
+//                they were;
+//   committed    commit() put the new workbook in the old one's place in one step (worked out
+//                again first, should another program have saved the workbook meanwhile), or
+//   rolled back  commit() failed and the old workbook is still there (a mark dropped uncommitted
+//                is rolled back too: the waiting file is removed);
+//   undone       undo() put the committed mark's old workbook back, byte for byte.
 class PreparedMark {
 public:
     PreparedMark(PreparedMark&&) noexcept;
@@ -74,8 +84,6 @@ public:
     std::size_t rows() const;
     // The serial judged over all its rows, from the same read.
     SerialStatus status() const;
-    // The flag text of the serial's first row (nullopt: no row).
-    std::optional<std::string> firstFlag() const;
     // Replaces the workbook with the marked one; nothing when no flag had to change. Should the
     // workbook have changed on disk since it was prepared (another program saved it), the mark
     // is worked out again on what is there now (and refused if the serial turned out burned).

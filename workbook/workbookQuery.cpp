@@ -10,15 +10,12 @@ public:
     WorkbookClaim(const std::string& path, std::string_view serial)
         : lock_(path), mark_(serials::prepareMark(path, serial)) {}
 
-    serials::SerialStatus status() const override { return ReadSerialFlag(); }
-    void mark() override { MarkSerialBurned(); }
+    // The serial judged by all its rows, from the read that prepared the mark.
+    serials::SerialStatus status() const override { return mark_.status(); }
+    void mark() override { mark_.commit(); }
     void undo() override { mark_.undo(); }
 
 private:
-    // The serial judged by all its rows, from the read that prepared the mark.
-    serials::SerialStatus ReadSerialFlag() const { return mark_.status(); }
-    void MarkSerialBurned() { mark_.commit(); }
-
     serials::WorkbookLock lock_;
     serials::PreparedMark mark_;
 };
@@ -49,15 +46,13 @@ std::optional<std::size_t> WorkbookQuery::freeCount() {
     }
 }
 
-SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement, std::string_view serial) {
-    query.Close();
+SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement) {
     const serials::SerialSheet sheet = serials::SerialSheet::read(query.Path());
     switch (statement) {
     case SheetStatement::FirstFreeSerial: {
         auto first = sheet.firstFree();
         return {first ? 1u : 0u, std::move(first)};
     }
-    case SheetStatement::FlagOfSerial: return {sheet.count(serial), sheet.flagOf(serial)};
     }
     return {};
 }

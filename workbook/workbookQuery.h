@@ -22,7 +22,6 @@ public:
     // written unchecked (claim() gives nullptr).
     static constexpr const char* InitialPath = "e:\\testA.xls";
 
-    void Close() {}
     // The workbook the operator picked.
     void SetConnection(std::string path) {
         path_ = std::move(path);
@@ -45,7 +44,6 @@ private:
 // The statements that return rows.
 enum class SheetStatement {
     FirstFreeSerial,  // the first free serial
-    FlagOfSerial,     // the rows holding the serial: their count, the first one's flag
 };
 
 struct SheetAnswer {
@@ -53,6 +51,6 @@ struct SheetAnswer {
     std::optional<std::string> value;  // the first row's answer, when there is a row
 };
 
-// Closes the query, then runs the statement with `serial` as its parameter. Errors of the
-// workbook (serials::WorkbookError) are not caught here.
-SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement, std::string_view serial = {});
+// Runs the statement on the workbook as it is on disk now. Errors of the workbook
+// (serials::WorkbookError) are not caught here.
+SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement);

@@ -98,7 +98,7 @@ TEST(PrepareMark, CommitDoesWhatMarkSerialBurnedDoes) {
 
         serials::PreparedMark mark = serials::prepareMark(prepared, c.serial);
         EXPECT_EQ(mark.rows(), c.rows);
-        EXPECT_EQ(mark.firstFlag(), c.firstFlag);
+        EXPECT_EQ(serials::SerialSheet::read(prepared).flagOf(c.serial), c.firstFlag);
         EXPECT_TRUE(testfiles::readFile(prepared) == workbook()) << "changed before the commit";
         // The marked workbook waits beside it, written and checked.
         EXPECT_EQ(folder.names().size(), c.writes ? 3u : 2u);

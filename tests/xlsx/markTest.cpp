@@ -7,7 +7,6 @@
 #include "workbook/serialBook.h"
 #include "workbook/xlsx/entryStream.h"
 #include "workbook/xlsx/xlsxMarkPlan.h"
-#include "workbook/xlsx/xlsxSerialSheet.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/zipArchive.h"
 
@@ -46,7 +45,7 @@ TEST(XlsxList, AnswersAsTheXlsEngineDoes) {
             row(9, "E", "<c r=\"B9\" t=\"e\"><v>#N/A</v></c>") + row(10, "T", "<c r=\"B10\" t=\"b\"><v>1</v></c>") +
             "<row r=\"11\"><c r=\"A11\"><v>1E+20</v></c><c r=\"B11\"><v>1.0000000000000002</v></c></row>",
         {"1"});
-    const auto sheet = xlsx::SerialSheet::parse(file);
+    const auto sheet = serials::SerialSheet::parse(file, "book.xlsx");
     EXPECT_EQ(sheet.firstFree(), "B");
     const serials::SheetStats s = sheet.stats();
     EXPECT_EQ(std::vector<std::size_t>({s.rows, s.free, s.burned, s.empty, s.notSerials}),
@@ -129,8 +128,8 @@ TEST(XlsxMark, WritesTheFlagInTheFormItsCellAndColumnCallFor) {
         plan.verify(marked);
         const std::string xml = sheetXml(marked);
         EXPECT_NE(xml.find(row(2, "S", c.written)), std::string::npos) << xml;
-        EXPECT_EQ(xlsx::SerialSheet::parse(marked).statusOf("S"), SerialStatus::Burned);
-        EXPECT_EQ(xlsx::SerialSheet::parse(marked).firstFree(), "O");
+        EXPECT_EQ(serials::SerialSheet::parse(marked, "book.xlsx").statusOf("S"), SerialStatus::Burned);
+        EXPECT_EQ(serials::SerialSheet::parse(marked, "book.xlsx").firstFree(), "O");
     }
 }
 
@@ -152,7 +151,7 @@ TEST(XlsxMark, MarksEveryRowOfTheSerialAndOnlyThem) {
     EXPECT_NE(xml.find(row(4, "S", "<c r=\"B4\"><v>1</v></c>", "<c r=\"C4\"><v>7</v></c>")), std::string::npos) << xml;
     EXPECT_NE(xml.find("<row><c t=\"inlineStr\"><is><t>S</t></is></c><c><v>1</v></c></row>"), std::string::npos) << xml;
     EXPECT_NE(xml.find(row(3, "T", "<c r=\"B3\"><v>0</v></c>")), std::string::npos);
-    for (const auto& r : xlsx::SerialSheet::parse(marked).rows()) {
+    for (const auto& r : serials::SerialSheet::parse(marked, "book.xlsx").rows()) {
         EXPECT_EQ(r.state, r.serial == "S" ? FlagState::Burned : FlagState::Free) << r.serial;
     }
 }

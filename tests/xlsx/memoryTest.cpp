@@ -11,8 +11,8 @@
 #include <zlib.h>
 
 #include "tests/xlsx/tinyZip.h"
+#include "workbook/serialBook.h"
 #include "workbook/xlsx/xlsxMarkPlan.h"
-#include "workbook/xlsx/xlsxSerialSheet.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(XlsxMemory, AListFarLargerThanTheMemoryItMayTakeIsReadAsItInflates) {
     if (child == 0) {
         const std::string file = bigBook();
         const long before = peakKiB();
-        const auto sheet = xlsx::SerialSheet::parse(file);
+        const auto sheet = serials::SerialSheet::parse(file, "big.xlsx");
         const bool answers = sheet.firstFree() == std::to_string(100000000 + kRows + 1) &&
                              sheet.stats().burned == static_cast<std::size_t>(kRows - 1);
         const xlsx::MarkPlan plan(file, std::to_string(100000000 + kRows + 1));

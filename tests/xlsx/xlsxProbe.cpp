@@ -3,17 +3,19 @@
 //   xlsx_probe read FILE                 the rows, the counts and the first free serial
 //   xlsx_probe ask  FILE SERIAL...       each serial's flag, status and row count
 //   xlsx_probe mark FILE SERIAL OUT      the mark worked out and verified; OUT written if it changes
-// A failure prints {"error": cause} and exits with 2.
+// A failure prints {"error": cause} (the list's: the workbook's name, then the cause) and exits with 2.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "workbook/serialBook.h"
 #include "workbook/xlsx/xlsxMarkPlan.h"
-#include "workbook/xlsx/xlsxSerialSheet.h"
 #include "workbook/xlsx/xlsxTexts.h"
 
 namespace {
+
+constexpr const char* kName = "book.xlsx";  // the workbook's name in the list's errors
 
 std::string quoted(const std::optional<std::string>& s) {
     if (!s) return "null";
@@ -56,7 +58,7 @@ std::string readFile(const char* path) {
 }
 
 int read(const std::string& bytes) {
-    const auto sheet = xlsx::SerialSheet::parse(bytes);
+    const auto sheet = serials::SerialSheet::parse(bytes, kName);
     const serials::SheetStats s = sheet.stats();
     std::printf("{\"next\": %s, \"stats\": [%zu, %zu, %zu, %zu, %zu], \"rows\": [", quoted(sheet.firstFree()).c_str(),
                 s.rows, s.free, s.burned, s.empty, s.notSerials);
@@ -70,7 +72,7 @@ int read(const std::string& bytes) {
 }
 
 int ask(const std::string& bytes, int count, char** serials) {
-    const auto sheet = xlsx::SerialSheet::parse(bytes);
+    const auto sheet = serials::SerialSheet::parse(bytes, kName);
     std::printf("[");
     for (int i = 0; i < count; ++i) {
         std::printf("%s\n{\"serial\": %s, \"flag\": %s, \"status\": %s, \"count\": %zu}", i ? "," : "",
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
         if (command == "ask" && argc >= 4) return ask(readFile(argv[2]), argc - 3, argv + 3);
         if (command == "mark" && argc == 5) return mark(readFile(argv[2]), argv[3], argv[4]);
     } catch (const xlsx::BadXlsx& e) {
+        std::printf("{\"error\": %s}\n", quoted(e.what()).c_str());
+        return 2;
+    } catch (const serials::WorkbookError& e) {  // the list's: the cause, after the workbook's name
         std::printf("{\"error\": %s}\n", quoted(e.what()).c_str());
         return 2;
     } catch (const xlsx::MarkMismatch& e) {

@@ -1,23 +1,27 @@
 // Little-endian fields of the container and the record stream, read and written in place.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace serials {
 
-inline std::uint16_t le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+// The file's fields are little-endian, as is every machine the console and its tests run on:
+// a field is read in one load.
+static_assert(std::endian::native == std::endian::little);
+template <class T>
+inline T leField(std::string_view b, std::size_t at) {
+    T v;
+    std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
 }
 
-inline std::uint32_t le32(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(le16(b, at)) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16;
-}
-
-inline std::uint64_t le64(std::string_view b, std::size_t at) {
-    return static_cast<std::uint64_t>(le32(b, at)) | static_cast<std::uint64_t>(le32(b, at + 4)) << 32;
-}
+inline std::uint16_t le16(std::string_view b, std::size_t at) { return leField<std::uint16_t>(b, at); }
+inline std::uint32_t le32(std::string_view b, std::size_t at) { return leField<std::uint32_t>(b, at); }
+inline std::uint64_t le64(std::string_view b, std::size_t at) { return leField<std::uint64_t>(b, at); }
 
 inline void put16(std::string& b, std::size_t at, std::uint32_t v) {
     b[at] = static_cast<char>(v & 0xFF);

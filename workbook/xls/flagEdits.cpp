@@ -29,7 +29,7 @@ public:
     Impl(const SerialTable& table, bool textColumn)
         : t_(table), cells_(table.cells()), edit_(table.stream), textColumn_(textColumn) {}
 
-    void mark(const ListRow& r) {
+    void mark(const RowCells& r) {
         if (r.state == FlagState::Burned) return;
         if (r.flag.exists()) {
             rewrite(r.flag);
@@ -68,7 +68,7 @@ private:
     // A row whose flag cell has no record: one is placed in the row in column order, with the
     // format of the nearest flag above, else below, else the serial's.
     struct Missing {
-        ListRow row;
+        RowCells row;
         std::optional<Record> before;  // the row's first record of a cell right of the flag
         std::optional<Record> last;    // the last record of the row's cells, with their groups
         std::optional<std::uint16_t> nearestXf;
@@ -324,7 +324,7 @@ private:
 
 FlagEdits::FlagEdits(const SerialTable& table, bool textColumn) : impl_(std::make_unique<Impl>(table, textColumn)) {}
 FlagEdits::~FlagEdits() = default;
-void FlagEdits::mark(const ListRow& r) { impl_->mark(r); }
+void FlagEdits::mark(const RowCells& r) { impl_->mark(r); }
 const StreamEdit& FlagEdits::finish() { return impl_->finish(); }
 bool FlagEdits::movedSharedFormulas() const { return impl_->movedSharedFormulas(); }
 

@@ -17,7 +17,7 @@ public:
     ~FlagEdits();
 
     // Throws BadWorkbook for a flag that cannot change alone (an array formula, a data table).
-    void mark(const ListRow& r);
+    void mark(const RowCells& r);
     // The edits, once every row is marked.
     const StreamEdit& finish();
     // Whether a shared formula got another first cell.

@@ -8,7 +8,7 @@ namespace serials {
 // The rows of the serial, and what the flag column holds, taken while the table is read.
 struct MarkPlan::Rows final : RowSink {
     explicit Rows(std::string_view serial) : serial(serial) {}
-    void row(const SerialTable& t, const ListRow& r) override {
+    void row(const SerialTable& t, const RowCells& r) override {
         numbers += r.flagKind == ValueKind::Number;
         texts += r.flagKind == ValueKind::Text && r.state != FlagState::Empty;
         if (!shared) shared = t.globals.sharedStrings.find(serial);
@@ -25,7 +25,7 @@ struct MarkPlan::Rows final : RowSink {
     std::string_view serial;
     std::optional<std::vector<std::uint32_t>> shared;  // the shared strings that read it
     std::size_t numbers = 0, texts = 0, place = 0;
-    std::vector<ListRow> toMark;
+    std::vector<RowCells> toMark;
     std::vector<std::size_t> marked;  // their places among the list's rows
     std::optional<std::string> firstFlag;
     bool burned = false;  // any of them
@@ -34,7 +34,7 @@ struct MarkPlan::Rows final : RowSink {
 MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial)
     : wb_(fileBytes), rows_(std::make_unique<Rows>(serial)), table_(readSerialTable(wb_.stream(), rows_.get())) {
     FlagEdits flags(table_, rows_->texts > rows_->numbers);
-    for (const ListRow& r : rows_->toMark) flags.mark(r);
+    for (const RowCells& r : rows_->toMark) flags.mark(r);
     const StreamEdit& edit = flags.finish();
     if (edit.empty()) return;
     movedSharedFormulas_ = flags.movedSharedFormulas();

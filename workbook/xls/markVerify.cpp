@@ -49,8 +49,8 @@ public:
     SameRows(const SerialTable& before, const std::vector<std::size_t>& marked) : before_(before), marked_(marked) {
         restart();
     }
-    void row(const SerialTable& after, const ListRow& a) override {
-        ListRow b;
+    void row(const SerialTable& after, const RowCells& a) override {
+        RowCells b;
         if (fault_) return;
         if (!was_->next(b)) {
             fault_ = "row count changed";
@@ -74,7 +74,7 @@ public:
         fault_.reset();
     }
     void finish() {
-        ListRow b;
+        RowCells b;
         if (!fault_ && was_->next(b)) fault_ = "row count changed";
         if (fault_) bad(*fault_);
     }

@@ -1,12 +1,13 @@
 #include "workbook/xls/serialTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "serials/serialText.h"
-#include "workbook/xls/bytes.h"
 #include "workbook/cellFlag.h"
 #include "workbook/workbookTexts.h"
+#include "workbook/xls/bytes.h"
 
 namespace serials {
 namespace {
@@ -75,11 +76,11 @@ struct Columns {
 };
 
 // The record's cells of both columns, if it holds either.
-std::optional<ListRow> cellsOf(const SerialTable& t, const Record& r, const CellSpan& span) {
+std::optional<RowCells> cellsOf(const SerialTable& t, const Record& r, const CellSpan& span) {
     const bool serial = t.serialCol >= span.first && t.serialCol <= span.last;
     const bool flag = t.flagCol >= span.first && t.flagCol <= span.last;
     if (!serial && !flag) return std::nullopt;
-    ListRow found;
+    RowCells found;
     found.row = span.row;
     if (serial)
         found.serial = {static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(t.serialCol - span.first)};
@@ -88,17 +89,17 @@ std::optional<ListRow> cellsOf(const SerialTable& t, const Record& r, const Cell
 }
 
 // Fills `into` with `from`'s cells; one cell recorded twice is a fault.
-void merge(ListRow& into, const ListRow& from) {
-    for (auto cell : {&ListRow::serial, &ListRow::flag}) {
+void merge(RowCells& into, const RowCells& from) {
+    for (auto cell : {&RowCells::serial, &RowCells::flag}) {
         if (!(from.*cell).exists()) continue;
         if ((into.*cell).exists()) failDamaged("同一单元格有两条记录");
         into.*cell = from.*cell;
     }
 }
 
-// Judges the row and hands it to `sink` as it turns out.
-void take(const SerialTable& t, ListRow& row, RowSink& sink) {
-    switch (judgeRow(t, row)) {
+// Hands the row, judged, to `sink` as it turns out.
+void take(const SerialTable& t, const RowCells& row, RowSink& sink) {
+    switch (row.kind) {
     case RowKind::Serial: sink.row(t, row); break;
     case RowKind::NotASerial: sink.notASerial(); break;
     case RowKind::NoSerial: break;
@@ -114,19 +115,18 @@ bool readInOrder(SerialTable& t, RowSink* sink) {
     std::optional<RowGatherer> rows;  // once the columns are known
     bool ordered = true;
     std::size_t lastRow = 0, low = 0, high = 0;
-    ListRow done;
+    RowCells done;
     forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
         if (span.row < lastRow) return ordered = false;
         lastRow = span.row;
-        if (!header && holdsValue(cells, r, span)) header = span.row;
-        if (!header) return true;
-        if (span.row == *header) {
-            columns.look(cells, r, span);
-            return true;
-        }
-        if (!sink) return true;
-        if (rows && (span.last < low || span.first > high)) return true;  // neither column: most cells
-        if (!rows) {
+        if (!rows) {  // up to the first row below the header
+            if (!header && holdsValue(cells, r, span)) header = span.row;
+            if (!header) return true;
+            if (span.row == *header) {
+                columns.look(cells, r, span);
+                return true;
+            }
+            if (!sink) return true;
             if (!columns.serial || !columns.flag) return true;  // told once the sheet is known in order
             t.headerRow = *header;
             columns.setIn(t);
@@ -134,7 +134,8 @@ bool readInOrder(SerialTable& t, RowSink* sink) {
             low = std::min(t.serialCol, t.flagCol);
             high = std::max(t.serialCol, t.flagCol);
         }
-        if (rows->add(r, span, done)) take(t, done, *sink);
+        // Most records hold neither column.
+        if (span.last >= low && span.first <= high && rows->add(r, span, done)) take(t, done, *sink);
         return true;
     });
     if (!ordered) return false;
@@ -162,7 +163,7 @@ void readAnyOrder(SerialTable& t) {
         return true;
     });
     columns.setIn(t);
-    std::vector<ListRow>& rows = t.sorted;
+    std::vector<RowCells>& rows = t.sorted;
     forEachCellRecord(t, [&](const Record& r, const CellSpan& span) {
         if (span.row <= t.headerRow) return true;
         if (const auto found = cellsOf(t, r, span)) rows.push_back(*found);
@@ -195,90 +196,147 @@ SerialTable readSerialTable(std::string_view stream, RowSink* sink) {
     if (sink) {
         sink->restart();
         RowWalk walk(t, sink);
-        for (ListRow r; walk.next(r);) sink->row(t, r);
+        for (RowCells r; walk.next(r);) sink->row(t, r);
     }
     return t;
 }
 
-bool RowGatherer::add(const Record& r, const CellSpan& span, ListRow& done) {
-    if (span.row <= t_.headerRow) return false;
-    const auto found = cellsOf(t_, r, span);
-    if (!found) return false;
-    if (hasPending_ && pending_.row == found->row) {
-        merge(pending_, *found);
-        return false;
-    }
-    const bool complete = std::exchange(hasPending_, true);
-    done = std::exchange(pending_, *found);
-    return complete;
-}
+namespace {
 
-bool RowGatherer::finish(ListRow& done) {
-    if (!hasPending_) return false;
-    done = pending_;
-    hasPending_ = false;
-    return true;
-}
-
-// Whether the serial cell, known not to be empty, holds a serial text: a shared string known to
-// be one, a number, or a text made and checked.
-bool holdsSerialText(const CellReader& cells, const Record& r, std::size_t slot) {
+// The serial cell's part of the row's judgement: whether it holds a serial, and how it stores it.
+// An empty cell is none; a number or a shared string known to be a serial text is one; any other
+// text is made and checked.
+void judgeSerial(const CellReader& cells, const Record& r, std::size_t slot, RowCells& row) {
+    const auto number = [&](double n) {
+        row.kind = RowKind::Serial;
+        row.serialKind = std::isfinite(n) ? SerialKind::Number : SerialKind::Text;  // NaN and infinities by text
+        row.number = n;
+    };
     switch (r.type) {
-    case rt::LabelSst: return cells.sharedStrings().isSerial(le32(r.body, 6));
+    case rt::Blank:
+    case rt::MulBlank: row.kind = RowKind::NoSerial; return;
+    case rt::LabelSst: {
+        const SharedStrings& sst = cells.sharedStrings();
+        const std::uint32_t index = le32(r.body, 6);
+        if (index >= sst.size()) failDamaged("单元格引用了不存在的共享字符串");
+        row.kind = sst.isEmpty(index) ? RowKind::NoSerial : sst.isSerial(index) ? RowKind::Serial : RowKind::NotASerial;
+        row.serialKind = SerialKind::Shared;
+        row.shared = index;
+        return;
+    }
     case rt::Number:
     case rt::Rk:
-    case rt::MulRk: return true;
-    default: return isSerialText(plainText(cells.value(r, slot)));
+    case rt::MulRk: number(numberCell(r, slot)); return;
+    default: {
+        const CellValue v = cells.value(r, slot);
+        if (isEmpty(v)) {
+            row.kind = RowKind::NoSerial;
+        } else if (v.kind == ValueKind::Number) {
+            number(v.number);
+        } else {
+            row.kind = isSerialText(plainText(v)) ? RowKind::Serial : RowKind::NotASerial;
+            row.serialKind = SerialKind::Text;
+        }
+        return;
+    }
     }
 }
 
-RowKind judgeRow(const SerialTable& t, ListRow& row) {
-    const CellReader cells = t.cells();
-    if (!row.serial.exists()) return RowKind::NoSerial;
-    const Record serial = recordAt(t.stream, row.serial.record);
-    if (cells.isEmptyCell(serial, row.serial.slot)) return RowKind::NoSerial;
-    if (!holdsSerialText(cells, serial, row.serial.slot)) return RowKind::NotASerial;
-    row.state = FlagState::Empty;
-    row.flagKind = ValueKind::Empty;
-    if (!row.flag.exists()) return RowKind::Serial;
-    const Record flag = recordAt(t.stream, row.flag.record);
+// The flag cell's part: what its flag says.
+void judgeFlag(const CellReader& cells, const Record& flag, std::size_t slot, RowCells& row) {
     switch (flag.type) {
     case rt::Number:
     case rt::Rk:
     case rt::MulRk:  // the common flags, judged without making a value
         row.flagKind = ValueKind::Number;
-        row.state = numberFlag(cells.value(flag, row.flag.slot).number);
-        return RowKind::Serial;
+        row.state = numberFlag(numberCell(flag, slot));
+        return;
     case rt::LabelSst: {  // what the table knows of its strings, without making them
         const SharedStrings& sst = cells.sharedStrings();
         const std::uint32_t index = le32(flag.body, 6);
         row.flagKind = ValueKind::Text;
         row.state = sst.isEmpty(index) ? FlagState::Empty : sst.isOne(index) ? FlagState::Burned : FlagState::Free;
-        return RowKind::Serial;
+        return;
     }
     default: {
-        const CellValue v = cells.value(flag, row.flag.slot);
+        const CellValue v = cells.value(flag, slot);
         row.flagKind = v.kind;
         row.state = flagState(v);
-        return RowKind::Serial;
+        return;
     }
     }
+}
+
+// The row judged from its cells' records (`flag` null: no flag cell); the flag only when the row
+// holds a serial.
+void judge(const CellReader& cells, const Record* serial, const Record* flag, RowCells& row) {
+    row.kind = RowKind::NoSerial;
+    row.state = FlagState::Empty;
+    row.flagKind = ValueKind::Empty;
+    if (!serial) return;
+    judgeSerial(cells, *serial, row.serial.slot, row);
+    if (row.kind == RowKind::Serial && flag) judgeFlag(cells, *flag, row.flag.slot, row);
+}
+
+}  // namespace
+
+bool RowGatherer::add(const Record& r, const CellSpan& span, RowCells& done) {
+    if (span.row <= t_.headerRow) return false;
+    const bool serial = t_.serialCol >= span.first && t_.serialCol <= span.last;
+    const bool flag = t_.flagCol >= span.first && t_.flagCol <= span.last;
+    if (!serial && !flag) return false;
+    const bool begins = !hasPending_ || pending_.row != span.row;
+    const bool complete = begins && hasPending_;
+    if (complete) judged(done);
+    if (begins) {
+        pending_ = RowCells();
+        pending_.row = span.row;
+        hasPending_ = true;
+    }
+    const auto place = [&](CellRef& cell, Record& record, std::uint16_t col) {
+        if (cell.exists()) failDamaged("同一单元格有两条记录");
+        cell = {static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(col - span.first)};
+        record = r;
+    };
+    if (serial) place(pending_.serial, serial_, t_.serialCol);
+    if (flag) place(pending_.flag, flag_, t_.flagCol);
+    return complete;
+}
+
+bool RowGatherer::finish(RowCells& done) {
+    if (!hasPending_) return false;
+    judged(done);
+    hasPending_ = false;
+    return true;
+}
+
+void RowGatherer::judged(RowCells& done) const {
+    done = pending_;
+    judge(t_.cells(), done.serial.exists() ? &serial_ : nullptr, done.flag.exists() ? &flag_ : nullptr, done);
+}
+
+RowKind judgeRow(const SerialTable& t, RowCells& row) {
+    std::optional<Record> serial, flag;
+    if (row.serial.exists()) serial = recordAt(t.stream, row.serial.record);
+    if (row.flag.exists()) flag = recordAt(t.stream, row.flag.record);
+    judge(t.cells(), serial ? &*serial : nullptr, flag ? &*flag : nullptr, row);
+    return row.kind;
 }
 
 RowWalk::RowWalk(const SerialTable& t, RowSink* sink) : t_(t), sink_(sink), gatherer_(t) {
     if (t.inOrder) sheet_.emplace(t.stream, t.sheetPosition);
 }
 
-bool RowWalk::next(ListRow& row) {
+bool RowWalk::next(RowCells& row) {
     while (nextCells(row)) {
-        const RowKind kind = judgeRow(t_, row);
-        if (kind == RowKind::Serial) return true;
-        if (kind == RowKind::NotASerial && sink_) sink_->notASerial();
+        if (!sheet_) judgeRow(t_, row);  // a sorted row; the gatherer judges the sheet's
+        if (row.kind == RowKind::Serial) return true;
+        if (row.kind == RowKind::NotASerial && sink_) sink_->notASerial();
     }
     return false;
 }
 
-bool RowWalk::nextCells(ListRow& cells) {
+bool RowWalk::nextCells(RowCells& cells) {
     if (!sheet_) {
         if (nextSorted_ == t_.sorted.size()) return false;
         cells = t_.sorted[nextSorted_++];
@@ -291,7 +349,15 @@ bool RowWalk::nextCells(ListRow& cells) {
     return gatherer_.finish(cells);
 }
 
-bool holdsSerial(const SerialTable& t, const ListRow& row, std::string_view serial,
+void describeRow(const RowCells& cells, ListRow& row) {
+    row.place = cells.row;
+    row.state = cells.state;
+    row.kind = cells.serialKind;
+    row.shared = cells.shared;
+    row.number = cells.number;
+}
+
+bool holdsSerial(const SerialTable& t, const RowCells& row, std::string_view serial,
                  const std::vector<std::uint32_t>& sharedIndices) {
     const Record r = recordAt(t.stream, row.serial.record);
     if (r.type == rt::LabelSst) return std::binary_search(sharedIndices.begin(), sharedIndices.end(), le32(r.body, 6));

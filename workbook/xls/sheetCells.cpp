@@ -2,20 +2,13 @@
 
 #include <cstring>
 
-#include "workbook/xls/bytes.h"
 #include "workbook/workbookTexts.h"
+#include "workbook/xls/bytes.h"
 
 namespace serials {
 namespace {
 
 constexpr std::uint16_t kWorksheet = 0x0010;
-
-double ieee(std::string_view b, std::size_t at) {
-    const std::uint64_t bits = le64(b, at);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
 
 bool followsFormula(std::uint16_t type) {
     return type == rt::String || type == rt::ShrFmla || type == rt::Array || type == rt::Table || type == rt::Continue;
@@ -35,9 +28,9 @@ SheetWalk::SheetWalk(std::string_view stream, std::uint32_t position) : walk_(st
 
 CellValue CellReader::value(const Record& r, std::size_t slot) const {
     switch (r.type) {
-    case rt::Number: return {ValueKind::Number, ieee(r.body, 6), {}};
-    case rt::Rk: return {ValueKind::Number, rkValue(le32(r.body, 6)), {}};
-    case rt::MulRk: return {ValueKind::Number, rkValue(le32(r.body, 6 + 6 * slot)), {}};
+    case rt::Number:
+    case rt::Rk:
+    case rt::MulRk: return {ValueKind::Number, numberCell(r, slot), {}};
     case rt::LabelSst: {
         const std::uint32_t index = le32(r.body, 6);
         if (index >= sst_.size()) failDamaged("单元格引用了不存在的共享字符串");

@@ -5,11 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
-#include "workbook/xls/biffRecords.h"
 #include "workbook/cellValue.h"
+#include "workbook/xls/biffRecords.h"
 #include "workbook/xls/workbookGlobals.h"
 
 namespace serials {
@@ -50,6 +51,20 @@ inline std::optional<CellSpan> cellSpan(const Record& r) {
     const std::size_t count = (r.body.size() - 6) / width;
     if (count == 0) return std::nullopt;
     return CellSpan{le16(r.body, 0), first, first + count - 1};
+}
+
+// The IEEE double stored at `at`.
+inline double ieee(std::string_view b, std::size_t at) {
+    const std::uint64_t bits = le64(b, at);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The number a NUMBER, RK or MULRK cell holds (`r` is one of them), read without making a value.
+inline double numberCell(const Record& r, std::size_t slot) {
+    if (r.type == rt::Number) return ieee(r.body, 6);
+    return rkValue(le32(r.body, r.type == rt::MulRk ? 6 + 6 * slot : 6));
 }
 
 // The records of the worksheet whose BOF is at stream offset `position`, at the sheet's own

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 constexpr std::uint64_t kMiB = 1 << 20;
-constexpr std::uint16_t kStored = 0, kDeflated = 8;
 
 // Far beyond any list a station works from, small enough that a crafted entry costs seconds.
 struct Limit {
@@ -39,11 +38,11 @@ struct EntryStream::Inflater {
 EntryStream::EntryStream(const ZipArchive& zip, const ZipEntry& entry, PartKind kind)
     : entry_(entry), in_(zip.data(entry)) {
     if (entry.flags & kEncryptedFlag) throw BadXlsx(texts::encrypted);
-    if (entry.method != kStored && entry.method != kDeflated)
+    if (entry.method != zipMethod::stored && entry.method != zipMethod::deflated)
         throw BadXlsx(texts::unsupportedMethod(entry.name, entry.method));
     const std::uint64_t limit = inflateLimit(kind);
     if (entry.size > limit) throw BadXlsx(texts::tooLarge(entry.name, limit / kMiB));
-    if (entry.method == kDeflated) {
+    if (entry.method == zipMethod::deflated) {
         inflater_ = std::make_unique<Inflater>();
         buffer_.resize(kChunk);
     }

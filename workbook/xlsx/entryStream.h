@@ -31,8 +31,6 @@ public:
     std::string_view more() override;
     // Reads to the end, for the size and CRC check.
     void drain();
-    // Where the next chunk starts among the entry's bytes.
-    std::uint64_t offset() const { return out_; }
 
 private:
     std::string_view finish();

@@ -43,7 +43,7 @@ std::string columnName(std::uint32_t col) {
     return name;
 }
 
-std::string markedFlagCell(const ListRow& row, const FlagColumn& column, std::string_view style) {
+std::string markedFlagCell(const SheetRow& row, const FlagColumn& column, std::string_view style) {
     const ValueKind held = row.flag ? row.flag->value.kind : ValueKind::Empty;
     const Written rule =
         std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return r.held == held; })->written;

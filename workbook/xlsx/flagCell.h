@@ -23,7 +23,7 @@ struct FlagColumn {
 
 // The new cell for `row`'s flag. A row without a flag cell gets one, with the style `style`
 // (raw, none when empty).
-std::string markedFlagCell(const ListRow& row, const FlagColumn& column, std::string_view style);
+std::string markedFlagCell(const SheetRow& row, const FlagColumn& column, std::string_view style);
 // The column's name in a cell reference: 0 -> "A", 27 -> "AB".
 std::string columnName(std::uint32_t col);
 

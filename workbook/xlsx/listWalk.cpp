@@ -1,9 +1,10 @@
 #include "workbook/xlsx/listWalk.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "workbook/cellFlag.h"
 #include "serials/serialText.h"
+#include "workbook/cellFlag.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/xmlText.h"
 
@@ -26,7 +27,8 @@ auto ListWalk::checked(const Step& step) {
 
 ListWalk::ListWalk(const XlsxBook& book)
     : part_(std::make_unique<EntryStream>(book.zip(), book.sheet(), PartKind::Sheet)),
-      scanner_(*part_, book.strings()) {
+      scanner_(*part_, book.strings()),
+      strings_(book.strings()) {
     checked([&] { readHeader(); });
 }
 
@@ -41,11 +43,11 @@ void ListWalk::readHeader() {
         for (const ScannedCell& c : cells) {
             const std::string text = serials::plainText(c.value);
             const std::string_view name = trimmedXml(text);
-            if (name == kSerialColumn && !serial) serial = c.col;
-            if (name == kFlagColumn && !flag) flag = c.col;
+            if (name == serials::kSerialColumn && !serial) serial = c.col;
+            if (name == serials::kFlagColumn && !flag) flag = c.col;
         }
-        if (!serial) throw BadXlsx(texts::noColumn(kSerialColumn));
-        if (!flag) throw BadXlsx(texts::noColumn(kFlagColumn));
+        if (!serial) throw BadXlsx(texts::noColumn(serials::kSerialColumn));
+        if (!flag) throw BadXlsx(texts::noColumn(serials::kFlagColumn));
         serialCol_ = *serial;
         flagCol_ = *flag;
         scanner_.watch(serialCol_, flagCol_);
@@ -53,36 +55,60 @@ void ListWalk::readHeader() {
     }
 }
 
-bool ListWalk::next(ListRow& row) {
+bool ListWalk::nextRow() {
     while (checked([&] { return scanner_.next(scanned_); })) {
-        const ScannedCell* serial = nullptr;
-        const ScannedCell* flag = nullptr;
-        for (const ScannedCell& c : scanned_.cells) (c.col == serialCol_ ? serial : flag) = &c;
-        if (!serial || serials::isEmpty(serial->value)) continue;
-        std::string text = serials::plainText(serial->value);
-        if (serial->value.kind != serials::ValueKind::Number && !serials::isSerialText(text)) {
+        serial_ = flag_ = nullptr;
+        for (const ScannedCell& c : scanned_.cells) (c.col == serialCol_ ? serial_ : flag_) = &c;
+        if (!serial_ || serials::isEmpty(serial_->value)) continue;
+        // Only a text can fail to be a serial: numbers and TRUE or FALSE always read as one.
+        if (serial_->value.kind == serials::ValueKind::Text && !serials::isSerialText(serial_->value.text)) {
             ++notSerials_;
             continue;
         }
-        // Assigned field by field, so that the row's texts keep their storage from one row to the next.
-        row.number = scanned_.number;
-        row.serial = serial->value;
-        row.serialShared = serial->shared;
-        row.serialText = std::move(text);
-        if (!flag) {
-            row.flag.reset();
-        } else if (row.flag) {
-            *row.flag = *flag;
-        } else {
-            row.flag.emplace(*flag);
-        }
-        row.state = flag ? serials::flagState(flag->value) : serials::FlagState::Empty;
-        row.serialAttributes = serial->attributes;
-        row.rowPrefix = scanned_.prefix;
-        row.flagPlace = scanned_.flagPlace;
+        state_ = flag_ ? serials::flagState(flag_->value) : serials::FlagState::Empty;
         return true;
     }
     return false;
+}
+
+bool ListWalk::next(serials::ListRow& row) {
+    if (!nextRow()) return false;
+    row.place = scanned_.number;
+    row.state = state_;
+    const serials::CellValue& v = serial_->value;
+    if (serial_->shared) {
+        row.kind = serials::SerialKind::Shared;
+        row.shared = *serial_->shared;
+    } else if (v.kind == serials::ValueKind::Number && std::isfinite(v.number)) {
+        row.kind = serials::SerialKind::Number;
+        row.number = v.number;
+    } else {
+        row.kind = serials::SerialKind::Text;  // NaN and infinities by their text too
+    }
+    return true;
+}
+
+bool ListWalk::next(SheetRow& row) {
+    if (!nextRow()) return false;
+    const ScannedCell* serial = serial_;
+    const ScannedCell* flag = flag_;
+    // Assigned field by field, so that the row's texts keep their storage from one row to the next.
+    row.number = scanned_.number;
+    row.serial = serial->value;
+    row.serialShared = serial->shared;
+    row.serialText = serialText();
+    if (!flag) {
+        row.flag.reset();
+    } else if (row.flag) {
+        *row.flag = *flag;
+    } else {
+        row.flag.emplace(*flag);
+    }
+    row.state = state_;
+    row.serialAttributes = serial->attributes;
+    row.rowPrefix = scanned_.prefix;
+    row.flagPlace = scanned_.flagPlace;
+    return true;
 }
 
 }  // namespace xlsx

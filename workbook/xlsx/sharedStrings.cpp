@@ -30,4 +30,12 @@ void SharedStrings::read(ByteSource& stream) {
     }
 }
 
+std::vector<std::uint32_t> SharedStrings::find(std::string_view text) const {
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < size(); ++i) {
+        if (at(i) == text) out.push_back(static_cast<std::uint32_t>(i));
+    }
+    return out;
+}
+
 }  // namespace xlsx

@@ -24,6 +24,15 @@ public:
         const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
         return std::string_view(texts_).substr(begin, ends_[i] - begin);
     }
+    std::string text(std::size_t i) const { return std::string(at(i)); }
+    // The texts of the strings `sortedIndices` (ascending).
+    std::vector<std::string> texts(const std::vector<std::uint32_t>& sortedIndices) const {
+        std::vector<std::string> out;
+        for (std::uint32_t i : sortedIndices) out.push_back(text(i));
+        return out;
+    }
+    // The indices of the strings that read `text`.
+    std::vector<std::uint32_t> find(std::string_view text) const;
     // The first string that reads "1": a text flag can name it and leave this part as it is.
     std::optional<std::uint32_t> one() const { return one_; }
 

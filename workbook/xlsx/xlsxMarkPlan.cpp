@@ -22,7 +22,7 @@ using serials::ValueKind;
 // A row to mark, with the style a flag cell it lacks would take: the nearest flag's above it,
 // else its serial's.
 struct ToMark {
-    ListRow row;
+    SheetRow row;
     std::string style;
 };
 
@@ -78,7 +78,7 @@ void checkPackage(const XlsxBook& before, const XlsxBook& after) {
 // plan reads the old file, it lets the check read the new file alone.
 class RowDigest {
 public:
-    void add(const ListRow& row, bool marked) {
+    void add(const SheetRow& row, bool marked) {
         word(row.number);
         value(row.serial);
         word(marked);
@@ -129,7 +129,7 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(
     ListWalk walk(book_);
     column.col = walk.flagCol();
     const bool anyRow = serials::isSerialText(serial);  // otherwise no row holds it
-    for (ListRow r; walk.next(r); ++place) {
+    for (SheetRow r; walk.next(r); ++place) {
         const bool isSerial = anyRow && r.serialText == serial;
         digest.add(r, isSerial);
         const ValueKind kind = r.flag ? r.flag->value.kind : ValueKind::Empty;
@@ -177,7 +177,7 @@ void MarkPlan::verify(std::string_view newFile) const {
         ListWalk now(after);
         auto nextMarked = marked_.begin();
         std::size_t place = 0;
-        for (ListRow r; now.next(r); ++place) {
+        for (SheetRow r; now.next(r); ++place) {
             const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;
             nextMarked += isMarked;
             if (isMarked && r.state != FlagState::Burned)
@@ -194,7 +194,7 @@ void MarkPlan::verify(std::string_view newFile) const {
 void MarkPlan::explainMismatch(const XlsxBook& after) const {
     ListWalk was(book_), now(after);
     auto nextMarked = marked_.begin();
-    ListRow a, b;
+    SheetRow a, b;
     for (std::size_t place = 0; was.next(b); ++place) {
         if (!now.next(a)) mismatch("row count changed");
         const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;

@@ -8,8 +8,6 @@
 namespace xlsx {
 namespace {
 
-constexpr std::size_t kEndLength = 22, kEnd64Length = 56, kLocatorLength = 20;
-constexpr std::size_t kCentralLength = 46, kLocalLength = 30;
 constexpr std::uint16_t kZip64Extra = 0x0001;
 
 int hexDigit(char c) {
@@ -60,42 +58,45 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
 // The end record is found from the file's end, behind a comment of up to 64 KiB; its ZIP64 twin,
 // when a locator stands right before it, holds the sizes that do not fit.
 void ZipArchive::readEnd() {
-    if (bytes_.size() < kEndLength) throw BadXlsx(texts::notZip);
+    if (bytes_.size() < endAt::length) throw BadXlsx(texts::notZip);
     std::optional<std::uint64_t> found;
-    const std::size_t last = bytes_.size() - kEndLength;
+    const std::size_t last = bytes_.size() - endAt::length;
     const std::size_t first = last > 0xFFFF ? last - 0xFFFF : 0;
     for (std::size_t at = last + 1; at-- > first;) {
         if (le32(bytes_, at) != zipSig::end) continue;
-        const std::size_t comment = le16(bytes_, at + 20);
-        if (at + kEndLength + comment == bytes_.size()) {
+        const std::size_t comment = le16(bytes_, at + endAt::commentLength);
+        if (at + endAt::length + comment == bytes_.size()) {
             found = at;
             break;
         }
-        if (!found && at + kEndLength + comment <= bytes_.size()) found = at;  // trailing bytes after it
+        if (!found && at + endAt::length + comment <= bytes_.size()) found = at;  // trailing bytes after it
     }
     if (!found) throw BadXlsx(texts::notZip);
     end_ = *found;
     const std::size_t e = static_cast<std::size_t>(end_);
-    std::uint64_t disk = le16(bytes_, e + 4), centralDisk = le16(bytes_, e + 6);
-    std::uint64_t here = le16(bytes_, e + 8), total = le16(bytes_, e + 10);
-    std::uint64_t size = le32(bytes_, e + 12), offset = le32(bytes_, e + 16);
-    if (e >= kLocatorLength && le32(bytes_, e - kLocatorLength) == zipSig::locator64) {
-        const std::size_t l = e - kLocatorLength;
+    std::uint64_t disk = le16(bytes_, e + endAt::disk), centralDisk = le16(bytes_, e + endAt::centralDisk);
+    std::uint64_t here = le16(bytes_, e + endAt::entriesHere), total = le16(bytes_, e + endAt::entries);
+    std::uint64_t size = le32(bytes_, e + endAt::centralSize), offset = le32(bytes_, e + endAt::centralOffset);
+    if (e >= locatorAt::length && le32(bytes_, e - locatorAt::length) == zipSig::locator64) {
+        const std::size_t l = e - locatorAt::length;
         locator64_ = l;
-        if (le32(bytes_, l + 4) != 0 || le32(bytes_, l + 16) > 1) throw BadXlsx(texts::spanned);
-        const std::uint64_t at = le64(bytes_, l + 8);
-        if (at > l || l - at < kEnd64Length || le32(bytes_, static_cast<std::size_t>(at)) != zipSig::end64)
+        if (le32(bytes_, l + locatorAt::end64Disk) != 0 || le32(bytes_, l + locatorAt::disks) > 1)
+            throw BadXlsx(texts::spanned);
+        const std::uint64_t at = le64(bytes_, l + locatorAt::end64Offset);
+        if (at > l || l - at < end64At::length || le32(bytes_, static_cast<std::size_t>(at)) != zipSig::end64)
             failDamaged("ZIP64 目录结尾记录的位置无效");
         const std::size_t z = static_cast<std::size_t>(at);
         end64_ = at;
-        if (le64(bytes_, z + 4) < kEnd64Length - 12) failDamaged("ZIP64 目录结尾记录过短");
-        if (le16(bytes_, z + 14) >= 62) throw BadXlsx(texts::zip64Unsupported("中央目录经过加密或压缩"));
-        disk = le32(bytes_, z + 16);
-        centralDisk = le32(bytes_, z + 20);
-        here = le64(bytes_, z + 24);
-        total = le64(bytes_, z + 32);
-        size = le64(bytes_, z + 40);
-        offset = le64(bytes_, z + 48);
+        if (le64(bytes_, z + end64At::recordSize) < end64At::length - end64At::sizeCounted)
+            failDamaged("ZIP64 目录结尾记录过短");
+        if (le16(bytes_, z + end64At::versionNeeded) >= 62)
+            throw BadXlsx(texts::zip64Unsupported("中央目录经过加密或压缩"));
+        disk = le32(bytes_, z + end64At::disk);
+        centralDisk = le32(bytes_, z + end64At::centralDisk);
+        here = le64(bytes_, z + end64At::entriesHere);
+        total = le64(bytes_, z + end64At::entries);
+        size = le64(bytes_, z + end64At::centralSize);
+        offset = le64(bytes_, z + end64At::centralOffset);
     } else if (size == kMax32 || offset == kMax32) {
         failDamaged("缺少 ZIP64 目录结尾记录");
     }
@@ -109,25 +110,27 @@ void ZipArchive::readEnd() {
 
 void ZipArchive::readCentral() {
     // Each record is at least 46 bytes: a count that cannot fit is a lie, not a reason to reserve.
-    if (count_ > (centralEnd_ - centralStart_) / kCentralLength) failDamaged("zip 目录的条目数与其大小不符");
+    if (count_ > (centralEnd_ - centralStart_) / centralAt::length) failDamaged("zip 目录的条目数与其大小不符");
     entries_.reserve(static_cast<std::size_t>(count_));
     std::size_t at = static_cast<std::size_t>(centralStart_);
     const std::size_t end = static_cast<std::size_t>(centralEnd_);
     for (std::uint64_t i = 0; i < count_; ++i) {
-        if (end - at < kCentralLength || le32(bytes_, at) != zipSig::central) failDamaged("zip 目录的记录无效");
-        const std::size_t nameLength = le16(bytes_, at + 28), extraLength = le16(bytes_, at + 30);
-        const std::size_t length = kCentralLength + nameLength + extraLength + le16(bytes_, at + 32);
+        if (end - at < centralAt::length || le32(bytes_, at) != zipSig::central) failDamaged("zip 目录的记录无效");
+        const std::size_t nameLength = le16(bytes_, at + centralAt::nameLength);
+        const std::size_t extraLength = le16(bytes_, at + centralAt::extraLength);
+        const std::size_t length =
+            centralAt::length + nameLength + extraLength + le16(bytes_, at + centralAt::commentLength);
         if (end - at < length) failDamaged("zip 目录的记录无效");
         ZipEntry e;
         e.central = at;
         e.centralLength = length;
-        e.versionNeeded = le16(bytes_, at + 6);
-        e.flags = le16(bytes_, at + 8);
-        e.method = le16(bytes_, at + 10);
-        e.crc = le32(bytes_, at + 16);
-        e.name = std::string(bytes_.substr(at + kCentralLength, nameLength));
+        e.versionNeeded = le16(bytes_, at + centralAt::versionNeeded);
+        e.flags = le16(bytes_, at + centralAt::flags);
+        e.method = le16(bytes_, at + centralAt::method);
+        e.crc = le32(bytes_, at + centralAt::crc);
+        e.name = std::string(bytes_.substr(at + centralAt::length, nameLength));
         // Fields that do not fit in 32 bits say so and follow in the ZIP64 extra field, in this order.
-        const auto extra = zip64Extra(bytes_, at + kCentralLength + nameLength, extraLength);
+        const auto extra = zip64Extra(bytes_, at + centralAt::length + nameLength, extraLength);
         std::size_t next = extra ? extra->first : 0;
         const auto field = [&](std::size_t fixedAt, std::uint64_t& value, ZipField& where) {
             value = le32(bytes_, at + fixedAt);
@@ -139,10 +142,11 @@ void ZipArchive::readCentral() {
             where = {next - at, 8};
             next += 8;
         };
-        field(24, e.size, e.centralSize);
-        field(20, e.compressedSize, e.centralCompressed);
-        field(42, e.local, e.centralOffset);
-        if (le16(bytes_, at + 34) != 0 && le16(bytes_, at + 34) != kMax16) throw BadXlsx(texts::spanned);
+        field(centralAt::size, e.size, e.centralSize);
+        field(centralAt::compressedSize, e.compressedSize, e.centralCompressed);
+        field(centralAt::localOffset, e.local, e.centralOffset);
+        const std::uint16_t diskStart = le16(bytes_, at + centralAt::diskStart);
+        if (diskStart != 0 && diskStart != kMax16) throw BadXlsx(texts::spanned);
         entries_.push_back(std::move(e));
         at += length;
     }
@@ -153,30 +157,32 @@ void ZipArchive::readCentral() {
 // state the same method, CRC and sizes, ZIP64 or not.
 void ZipArchive::readLocal(ZipEntry& e) const {
     const std::uint64_t at64 = e.local;
-    if (at64 > bytes_.size() || bytes_.size() - at64 < kLocalLength ||
+    if (at64 > bytes_.size() || bytes_.size() - at64 < localAt::length ||
         le32(bytes_, static_cast<std::size_t>(at64)) != zipSig::local) {
         throw BadXlsx(texts::entryDamaged(e.name, "的本地文件头无效"));
     }
     const std::size_t at = static_cast<std::size_t>(at64);
-    const std::size_t nameLength = le16(bytes_, at + 26), extraLength = le16(bytes_, at + 28);
-    e.localLength = kLocalLength + nameLength + extraLength;
-    if (bytes_.size() - at < e.localLength || bytes_.substr(at + kLocalLength, nameLength) != e.name)
+    const std::size_t nameLength = le16(bytes_, at + localAt::nameLength);
+    const std::size_t extraLength = le16(bytes_, at + localAt::extraLength);
+    e.localLength = localAt::length + nameLength + extraLength;
+    if (bytes_.size() - at < e.localLength || bytes_.substr(at + localAt::length, nameLength) != e.name)
         throw BadXlsx(texts::entryDamaged(e.name, "的本地文件头与目录不符"));
     e.data = at64 + e.localLength;
     if (e.data > centralStart_ || centralStart_ - e.data < e.compressedSize)
         throw BadXlsx(texts::entryDamaged(e.name, "的数据被截断"));
-    std::uint64_t size = le32(bytes_, at + 22), compressed = le32(bytes_, at + 18);
-    if (const auto extra = zip64Extra(bytes_, at + kLocalLength + nameLength, extraLength);
+    std::uint64_t size = le32(bytes_, at + localAt::size), compressed = le32(bytes_, at + localAt::compressedSize);
+    if (const auto extra = zip64Extra(bytes_, at + localAt::length + nameLength, extraLength);
         extra && extra->second >= 16) {
         e.localSize = ZipField{extra->first - at, 8};
         e.localCompressed = ZipField{extra->first + 8 - at, 8};
         if (size == kMax32) size = le64(bytes_, extra->first);
         if (compressed == kMax32) compressed = le64(bytes_, extra->first + 8);
     }
-    const std::uint16_t flags = le16(bytes_, at + 6);
-    if (le16(bytes_, at + 8) != e.method) throw BadXlsx(texts::entryDamaged(e.name, "的本地文件头与目录不符"));
+    const std::uint16_t flags = le16(bytes_, at + localAt::flags);
+    if (le16(bytes_, at + localAt::method) != e.method)
+        throw BadXlsx(texts::entryDamaged(e.name, "的本地文件头与目录不符"));
     if (!(flags & kDescriptorFlag) &&
-        (le32(bytes_, at + 14) != e.crc || size != e.size || compressed != e.compressedSize)) {
+        (le32(bytes_, at + localAt::crc) != e.crc || size != e.size || compressed != e.compressedSize)) {
         throw BadXlsx(texts::entryDamaged(e.name, "的本地文件头与目录中的大小或校验和不符"));
     }
 }
