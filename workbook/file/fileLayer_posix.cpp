@@ -169,8 +169,13 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
         });
         step(Step::WriteTemp, [&] { return writeAll(out.fd, content); });
         step(Step::FlushTemp, [&] {
-            const int fd = std::exchange(out.fd, -1);
-            return ::fsync(fd) == 0 && ::close(fd) == 0;
+            // On a thread of its own; where none can be had, when waited for.
+            flush_ = std::async(std::launch::async | std::launch::deferred, [fd = std::exchange(out.fd, -1)] {
+                long code = ::fsync(fd) == 0 ? 0 : errno;
+                if (::close(fd) != 0 && code == 0) code = errno;
+                return code;
+            });
+            return true;
         });
     } catch (...) {
         ::unlink(temp_.c_str());
@@ -179,10 +184,12 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
 }
 
 Replacement::~Replacement() {
+    if (flush_.valid()) flush_.wait();
     if (!done_) ::unlink(temp_.c_str());
 }
 
 void Replacement::replace() {
+    flushed();
     if (const auto code = faultHook().failure(Step::Replace)) {
         throw WorkbookError(stepFailure(path_, Step::Replace, *code));
     }
