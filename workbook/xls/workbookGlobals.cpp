@@ -1,6 +1,7 @@
 #include "workbook/xls/workbookGlobals.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "workbook/xls/bytes.h"
@@ -73,6 +74,19 @@ std::optional<std::uint16_t> fingerprintInPlace(const ContinuedReader& in, std::
 // Reads one string of the table as readString does, telling whether it could be a serial and
 // its fingerprint where its characters lie in one record.
 std::size_t readStringNoted(ContinuedReader& in, bool& travels, std::optional<std::uint16_t>& print) {
+    // Mostly a string lies whole in its record, one byte a character, without formatting runs or
+    // phonetic data: read where it stands.
+    const std::string_view body = in.part().body;
+    const std::size_t at = in.at();
+    if (at < body.size() && body.size() - at >= 3 && (body[at + 2] & 0x0D) == 0 &&
+        le16(body, at) <= body.size() - at - 3) {
+        const std::size_t count = le16(body, at);
+        const auto* chars = reinterpret_cast<const unsigned char*>(body.data() + at + 3);
+        travels = std::memchr(chars, 0, count) == nullptr;
+        print = fingerprint(count, [&](std::size_t k) { return chars[k]; });
+        in.skip(3 + count);
+        return count;
+    }
     const std::uint16_t count = in.u16();
     const std::uint8_t options = in.u8();
     const std::uint16_t runs = options & 0x08 ? in.u16() : 0;
