@@ -441,3 +441,28 @@ TEST(Mark, WrittenBytesAreComparedWithTheirPiecesAndTheChangedStretchesTold) {
         EXPECT_FALSE(same(wrong, &ignored)) << wrong;
     }
 }
+
+// A sheet1 that its BOUNDSHEET finds but the walk over the stream's substreams does not close (its
+// EOF missing at the stream's end) can be read, but is not marked: positions are moved by that walk.
+TEST(Mark, ASheet1ThatTheStreamsWalkDoesNotCloseIsReadButNotMarked) {
+    const xlsb::Workbook wb = xlsb::serialList(
+        {{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 0)}}, {2, {xlsb::label(2, 0, "T"), xlsb::number(2, 1, 0)}}});
+    const std::string whole = xlsb::workbookStream(wb);
+    const std::string eof("\x0A\x00\x00\x00", 4);
+    ASSERT_EQ(whole.substr(whole.size() - 4), eof);
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "its EOF missing");
+        const std::string before =
+            xlsb::compoundFile({{u"Workbook", closed ? whole : whole.substr(0, whole.size() - 4)}}).bytes;
+        ASSERT_EQ(SerialSheet::parse(before, "t.xls").firstFree(), "S");
+        std::string refusal;
+        try {
+            const serials::MarkPlan plan(before, "T");
+            ASSERT_TRUE(plan.file());
+            plan.verify(plan.file()->str());
+        } catch (const serials::BadWorkbook& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal.find("工作表的位置无效") != std::string::npos, !closed) << refusal;
+    }
+}
