@@ -19,7 +19,7 @@ OdbcFailure diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::vector<st
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
         const SQLRETURN r = odbc::calls().SQLGetDiagRecW(type, handle, record, wide(code), &native, wide(text),
-                                           static_cast<SQLSMALLINT>(text.size()), &length);
+                                                         static_cast<SQLSMALLINT>(text.size()), &length);
         if (!SQL_SUCCEEDED(r)) break;
         text.resize(std::min<std::size_t>(length, text.size() - 1));
         code.resize(5);
@@ -103,18 +103,21 @@ OdbcHandle::~OdbcHandle() {
 OdbcConnection::OdbcConnection(const std::string& connectionString, std::vector<std::string> secrets)
     : secrets_(std::move(secrets)),
       env_(SQL_HANDLE_ENV, SQL_NULL_HANDLE),
-      dbc_((odbc::calls().SQLSetEnvAttr(env_.handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+      dbc_((odbc::calls().SQLSetEnvAttr(env_.handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                                        0),
             SQL_HANDLE_DBC),
            env_.handle) {
     odbc::calls().SQLSetConnectAttrW(dbc_.handle, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
     std::u16string text = toUtf16(connectionString);
     std::u16string out(1024, u'\0');
     SQLSMALLINT outLength = 0;
-    check(odbc::calls().SQLDriverConnectW(dbc_.handle, nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()), wide(out),
-                            static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT),
+    check(odbc::calls().SQLDriverConnectW(dbc_.handle, nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
+                                          wide(out), static_cast<SQLSMALLINT>(out.size()), &outLength,
+                                          SQL_DRIVER_NOPROMPT),
           SQL_HANDLE_DBC, dbc_.handle);
     connected_ = true;
-    check(odbc::calls().SQLSetConnectAttrW(dbc_.handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+    check(odbc::calls().SQLSetConnectAttrW(dbc_.handle, SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
           SQL_HANDLE_DBC, dbc_.handle);
 }
 
@@ -127,7 +130,8 @@ OdbcConnection::~OdbcConnection() {
 std::string OdbcConnection::serverName() {
     std::u16string name(128, u'\0');
     SQLSMALLINT length = 0;
-    check(odbc::calls().SQLGetInfoW(dbc_.handle, SQL_DBMS_NAME, wide(name), static_cast<SQLSMALLINT>(name.size() * 2), &length),
+    check(odbc::calls().SQLGetInfoW(dbc_.handle, SQL_DBMS_NAME, wide(name), static_cast<SQLSMALLINT>(name.size() * 2),
+                                    &length),
           SQL_HANDLE_DBC, dbc_.handle);
     name.resize(std::min<std::size_t>(length / 2, name.size()));
     return toUtf8(name);
@@ -139,13 +143,15 @@ std::vector<std::string> OdbcConnection::primaryKey(std::string_view table) {
     std::u16string schema = dot == std::string_view::npos ? u"" : toUtf16(table.substr(0, dot));
     std::u16string name = toUtf16(dot == std::string_view::npos ? table : table.substr(dot + 1));
     check(odbc::calls().SQLPrimaryKeysW(stmt.handle, nullptr, 0, schema.empty() ? nullptr : wide(schema),
-                          static_cast<SQLSMALLINT>(schema.size()), wide(name), static_cast<SQLSMALLINT>(name.size())),
+                                        static_cast<SQLSMALLINT>(schema.size()), wide(name),
+                                        static_cast<SQLSMALLINT>(name.size())),
           SQL_HANDLE_STMT, stmt.handle);
     std::vector<std::string> columns;
     while (SQL_SUCCEEDED(odbc::calls().SQLFetch(stmt.handle))) {
         std::u16string column(256, u'\0');
         SQLLEN length = 0;
-        odbc::calls().SQLGetData(stmt.handle, 4, SQL_C_WCHAR, wide(column), static_cast<SQLLEN>(column.size() * 2), &length);
+        odbc::calls().SQLGetData(stmt.handle, 4, SQL_C_WCHAR, wide(column), static_cast<SQLLEN>(column.size() * 2),
+                                 &length);
         if (length > 0) column.resize(std::min<std::size_t>(static_cast<std::size_t>(length) / 2, column.size() - 1));
         columns.push_back(toUtf8(column));
     }
@@ -171,8 +177,8 @@ void OdbcConnection::check(SQLRETURN result, SQLSMALLINT type, SQLHANDLE handle)
 OdbcStatement::OdbcStatement(OdbcConnection& connection, std::string_view sql)
     : connection_(connection), stmt_(SQL_HANDLE_STMT, connection.handle()) {
     std::u16string text = toUtf16(sql);
-    connection_.check(odbc::calls().SQLPrepareW(stmt_.handle, wide(text), static_cast<SQLINTEGER>(text.size())), SQL_HANDLE_STMT,
-                      stmt_.handle);
+    connection_.check(odbc::calls().SQLPrepareW(stmt_.handle, wide(text), static_cast<SQLINTEGER>(text.size())),
+                      SQL_HANDLE_STMT, stmt_.handle);
 }
 
 void OdbcStatement::execute(const std::vector<std::optional<std::string>>& parameters) {
@@ -185,10 +191,11 @@ void OdbcStatement::execute(const std::vector<std::optional<std::string>>& param
         values_[i].reserve(values_[i].size() + 1);
         lengths_[i] = null ? SQL_NULL_DATA : static_cast<SQLLEN>(values_[i].size() * sizeof(char16_t));
         const SQLULEN size = std::max<SQLULEN>(values_[i].size(), 1);
-        connection_.check(odbc::calls().SQLBindParameter(stmt_.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+        connection_.check(
+            odbc::calls().SQLBindParameter(stmt_.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
                                            SQL_WVARCHAR, size, 0, wide(values_[i]),
                                            static_cast<SQLLEN>(values_[i].size() * sizeof(char16_t)), &lengths_[i]),
-                          SQL_HANDLE_STMT, stmt_.handle);
+            SQL_HANDLE_STMT, stmt_.handle);
     }
     connection_.check(odbc::calls().SQLExecute(stmt_.handle), SQL_HANDLE_STMT, stmt_.handle);
 }
@@ -205,8 +212,9 @@ std::optional<std::string> OdbcStatement::text(int column) {
     for (;;) {
         std::u16string chunk(512, u'\0');
         SQLLEN length = 0;
-        const SQLRETURN r = odbc::calls().SQLGetData(stmt_.handle, static_cast<SQLUSMALLINT>(column), SQL_C_WCHAR, wide(chunk),
-                                       static_cast<SQLLEN>(chunk.size() * sizeof(char16_t)), &length);
+        const SQLRETURN r =
+            odbc::calls().SQLGetData(stmt_.handle, static_cast<SQLUSMALLINT>(column), SQL_C_WCHAR, wide(chunk),
+                                     static_cast<SQLLEN>(chunk.size() * sizeof(char16_t)), &length);
         if (r == SQL_NO_DATA) break;
         connection_.check(r, SQL_HANDLE_STMT, stmt_.handle);
         if (length == SQL_NULL_DATA) return std::nullopt;
@@ -228,8 +236,8 @@ std::vector<OdbcColumn> OdbcStatement::columns() {
         std::u16string name(256, u'\0');
         SQLSMALLINT length = 0, nullable = 0;
         connection_.check(odbc::calls().SQLDescribeColW(stmt_.handle, static_cast<SQLUSMALLINT>(i), wide(name),
-                                          static_cast<SQLSMALLINT>(name.size()), &length, &column.type, &column.size,
-                                          &column.digits, &nullable),
+                                                        static_cast<SQLSMALLINT>(name.size()), &length, &column.type,
+                                                        &column.size, &column.digits, &nullable),
                           SQL_HANDLE_STMT, stmt_.handle);
         name.resize(std::min<std::size_t>(length, name.size() - 1));
         column.name = toUtf8(name);

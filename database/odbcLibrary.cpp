@@ -39,7 +39,7 @@ Calls loaded() {
     if (!library) throw OdbcFailure("", texts::driverManagerMissing(kDriverManager));
     Calls c;
     bool complete = true;
-#define BRASKLET_ODBC_LOOKUP(name)                                              \
+#define BRASKLET_ODBC_LOOKUP(name)                                        \
     c.name = reinterpret_cast<decltype(c.name)>(::dlsym(library, #name)); \
     complete = complete && c.name;
     BRASKLET_ODBC_CALLS(BRASKLET_ODBC_LOOKUP)

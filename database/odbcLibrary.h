@@ -12,26 +12,26 @@
 
 namespace serials::odbc {
 
-#define BRASKLET_ODBC_CALLS(X)                                                                                        \
-    X(SQLAllocHandle)                                                                                                 \
-    X(SQLBindParameter)                                                                                               \
-    X(SQLDescribeColW)                                                                                                \
-    X(SQLDisconnect)                                                                                                  \
-    X(SQLDriverConnectW)                                                                                              \
-    X(SQLEndTran)                                                                                                     \
-    X(SQLExecute)                                                                                                     \
-    X(SQLFetch)                                                                                                       \
-    X(SQLFreeHandle)                                                                                                  \
-    X(SQLFreeStmt)                                                                                                    \
-    X(SQLGetConnectAttrW)                                                                                             \
-    X(SQLGetData)                                                                                                     \
-    X(SQLGetDiagRecW)                                                                                                 \
-    X(SQLGetInfoW)                                                                                                    \
-    X(SQLNumResultCols)                                                                                               \
-    X(SQLPrepareW)                                                                                                    \
-    X(SQLPrimaryKeysW)                                                                                                \
-    X(SQLRowCount)                                                                                                    \
-    X(SQLSetConnectAttrW)                                                                                             \
+#define BRASKLET_ODBC_CALLS(X) \
+    X(SQLAllocHandle)          \
+    X(SQLBindParameter)        \
+    X(SQLDescribeColW)         \
+    X(SQLDisconnect)           \
+    X(SQLDriverConnectW)       \
+    X(SQLEndTran)              \
+    X(SQLExecute)              \
+    X(SQLFetch)                \
+    X(SQLFreeHandle)           \
+    X(SQLFreeStmt)             \
+    X(SQLGetConnectAttrW)      \
+    X(SQLGetData)              \
+    X(SQLGetDiagRecW)          \
+    X(SQLGetInfoW)             \
+    X(SQLNumResultCols)        \
+    X(SQLPrepareW)             \
+    X(SQLPrimaryKeysW)         \
+    X(SQLRowCount)             \
+    X(SQLSetConnectAttrW)      \
     X(SQLSetEnvAttr)
 
 // One member per call, named as the call, of its type.

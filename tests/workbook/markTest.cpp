@@ -387,7 +387,7 @@ TEST(Mark, TheCheckOfRecordsRewrittenInPlaceCatchesWhatTheMarkMustNotChange) {
     struct Case {
         const char* name;
         std::size_t at;
-        std::string bytes;  // written there
+        std::string bytes;    // written there
         const char* outcome;  // "ok", "fault" or "full check"
     };
     const std::string one("\x06\x00\x00\x00", 4);  // the RK of 1
@@ -421,11 +421,11 @@ TEST(Mark, WrittenBytesAreComparedWithTheirPiecesAndTheChangedStretchesTold) {
     const std::string base = "abcdefghij";
     serials::Pieces p;
     p.refer(std::string_view(base).substr(0, 3));
-    p.add("XY");                                    // bytes of its own: 3-4
-    p.refer(std::string_view(base).substr(5, 2));   // 5-6, in place
-    p.refer(std::string_view(base).substr(0, 1));   // the old file's, moved: 7
-    p.refer(std::string_view(base).substr(8, 2));   // 8-9, in place
-    p.patch(9, "Z");                                // 9
+    p.add("XY");                                   // bytes of its own: 3-4
+    p.refer(std::string_view(base).substr(5, 2));  // 5-6, in place
+    p.refer(std::string_view(base).substr(0, 1));  // the old file's, moved: 7
+    p.refer(std::string_view(base).substr(8, 2));  // 8-9, in place
+    p.patch(9, "Z");                               // 9
     using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
     const auto same = [&](const std::string& written, Spans* changed) {
         std::vector<serials::Pieces::Span> spans;

@@ -172,9 +172,8 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
     try {
         // Others may read it meanwhile: it is read back while it is being flushed.
         step(Step::CreateTemp, [&] {
-            out = unique_file(
-                CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+            out = unique_file(CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
             return out != nullptr;
         });
         step(Step::WriteTemp, [&] { return writeAll(out.get(), content); });

@@ -32,21 +32,23 @@ struct MarkPlan::Rows final : RowSink {
     std::vector<ListRow> toMark;
     std::vector<std::size_t> marked;  // their places among the list's rows
     std::optional<std::string> firstFlag;
-    bool burned = false;           // any of them
+    bool burned = false;            // any of them
     std::uint32_t sheetRecord = 0;  // the last record of sheet1 met, where one is
 };
 
 MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial)
     : fileBytes_(fileBytes),
-      wb_(fileBytes), rows_(std::make_unique<Rows>(serial)), table_(readSerialTable(wb_.stream(), rows_.get())) {
+      wb_(fileBytes),
+      rows_(std::make_unique<Rows>(serial)),
+      table_(readSerialTable(wb_.stream(), rows_.get())) {
     FlagEdits flags(table_, rows_->texts > rows_->numbers);
     for (const ListRow& r : rows_->toMark) flags.mark(r);
     const StreamEdit& edit = flags.finish();
     if (edit.empty()) return;
     movedSharedFormulas_ = flags.movedSharedFormulas();
     // Edits are placed by sheet1's records, positions moved by the whole stream's: the two must agree.
-    const auto known = rows_->sheetRecord > table_.sheetPosition ? std::optional<std::size_t>(rows_->sheetRecord)
-                                                                 : std::nullopt;
+    const auto known =
+        rows_->sheetRecord > table_.sheetPosition ? std::optional<std::size_t>(rows_->sheetRecord) : std::nullopt;
     if (!sheetInPlace(table_.stream, table_.sheetPosition, known)) failDamaged("工作表的位置无效");
     file_ = wb_.container().withStream(wb_.streamEntry(), edit.apply());
 }

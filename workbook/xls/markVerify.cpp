@@ -218,7 +218,8 @@ bool verifyRewrittenRecords(std::string_view now, const SerialTable& before, con
                     bad("cells of row " + row + " moved");
                 for (; col <= cells->last; ++col) {
                     const CellRef a{static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(col - span.first)};
-                    const CellRef b{static_cast<std::uint32_t>(r.offset), static_cast<std::uint16_t>(col - cells->first)};
+                    const CellRef b{static_cast<std::uint32_t>(r.offset),
+                                    static_cast<std::uint16_t>(col - cells->first)};
                     if (moved.wanted(a)) moved.add(a, b);
                     if (!isMarkedFlag(a) && !sameCell(wasCells, a, nowCells, b)) bad("cell of row " + row + " changed");
                 }

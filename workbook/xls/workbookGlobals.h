@@ -52,8 +52,8 @@ private:
     std::string_view stream_, records_;
     std::vector<Place> places_;  // of strings 0, kEvery, 2 kEvery, ...
     std::vector<std::uint32_t> empties_, ones_, notSerials_;
-    std::vector<std::uint16_t> prints_;       // per string: a fingerprint of its text, for find
-    std::vector<std::uint32_t> unprinted_;    // the strings that have none (run on into a CONTINUE)
+    std::vector<std::uint16_t> prints_;     // per string: a fingerprint of its text, for find
+    std::vector<std::uint32_t> unprinted_;  // the strings that have none (run on into a CONTINUE)
     std::size_t size_ = 0;
 };
 
