@@ -21,6 +21,10 @@ std::string rowsMarked(std::size_t locked, std::size_t changed) {
 
 std::string driverMissing(std::string_view driver) { return "所指的 ODBC 驱动程序“" + std::string(driver) + "”未安装"; }
 
+std::string driverManagerMissing(std::string_view library) {
+    return "未安装 ODBC 驱动程序管理器（" + std::string(library) + "，unixODBC）";
+}
+
 std::string cannotConnect(std::string_view cause) { return "所指的数据库无法连接：" + std::string(cause); }
 
 std::string loginRefused(std::string_view cause) {

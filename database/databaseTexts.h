@@ -45,6 +45,8 @@ std::string rowsMarked(std::size_t locked, std::size_t changed);
 std::string aboutDataSource(std::string_view file, std::string_view cause);
 // 所指的 ODBC 驱动程序“driver”未安装
 std::string driverMissing(std::string_view driver);
+// No ODBC driver manager to load (unixODBC's `library`): none is installed.
+std::string driverManagerMissing(std::string_view library);
 std::string cannotConnect(std::string_view cause);
 std::string loginRefused(std::string_view cause);
 std::string unsupportedServer(std::string_view server);

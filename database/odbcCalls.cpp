@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "common/utf16.h"
+#include "database/odbcLibrary.h"
 
 namespace serials {
 namespace {
@@ -17,8 +18,8 @@ OdbcFailure diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::vector<st
         std::u16string code(6, u'\0'), text(1024, u'\0');
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        const SQLRETURN r = SQLGetDiagRecW(type, handle, record, wide(code), &native, wide(text),
-                                           static_cast<SQLSMALLINT>(text.size()), &length);
+        const SQLRETURN r = odbc::calls().SQLGetDiagRecW(type, handle, record, wide(code), &native, wide(text),
+                                                         static_cast<SQLSMALLINT>(text.size()), &length);
         if (!SQL_SUCCEEDED(r)) break;
         text.resize(std::min<std::size_t>(length, text.size() - 1));
         code.resize(5);
@@ -89,44 +90,48 @@ std::string maskSecrets(std::string message, const std::vector<std::string>& sec
 }
 
 OdbcHandle::OdbcHandle(SQLSMALLINT t, SQLHANDLE parent) : type(t) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle))) {
+    if (!SQL_SUCCEEDED(odbc::calls().SQLAllocHandle(type, parent, &handle))) {
         handle = SQL_NULL_HANDLE;
         throw OdbcFailure("HY001", "ODBC");
     }
 }
 
 OdbcHandle::~OdbcHandle() {
-    if (handle != SQL_NULL_HANDLE) SQLFreeHandle(type, handle);
+    if (handle != SQL_NULL_HANDLE) odbc::calls().SQLFreeHandle(type, handle);
 }
 
 OdbcConnection::OdbcConnection(const std::string& connectionString, std::vector<std::string> secrets)
     : secrets_(std::move(secrets)),
       env_(SQL_HANDLE_ENV, SQL_NULL_HANDLE),
-      dbc_((SQLSetEnvAttr(env_.handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+      dbc_((odbc::calls().SQLSetEnvAttr(env_.handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                                        0),
             SQL_HANDLE_DBC),
            env_.handle) {
-    SQLSetConnectAttrW(dbc_.handle, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+    odbc::calls().SQLSetConnectAttrW(dbc_.handle, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
     std::u16string text = toUtf16(connectionString);
     std::u16string out(1024, u'\0');
     SQLSMALLINT outLength = 0;
-    check(SQLDriverConnectW(dbc_.handle, nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()), wide(out),
-                            static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT),
+    check(odbc::calls().SQLDriverConnectW(dbc_.handle, nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
+                                          wide(out), static_cast<SQLSMALLINT>(out.size()), &outLength,
+                                          SQL_DRIVER_NOPROMPT),
           SQL_HANDLE_DBC, dbc_.handle);
     connected_ = true;
-    check(SQLSetConnectAttrW(dbc_.handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+    check(odbc::calls().SQLSetConnectAttrW(dbc_.handle, SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
           SQL_HANDLE_DBC, dbc_.handle);
 }
 
 OdbcConnection::~OdbcConnection() {
     if (!connected_) return;
     rollback();
-    SQLDisconnect(dbc_.handle);
+    odbc::calls().SQLDisconnect(dbc_.handle);
 }
 
 std::string OdbcConnection::serverName() {
     std::u16string name(128, u'\0');
     SQLSMALLINT length = 0;
-    check(SQLGetInfoW(dbc_.handle, SQL_DBMS_NAME, wide(name), static_cast<SQLSMALLINT>(name.size() * 2), &length),
+    check(odbc::calls().SQLGetInfoW(dbc_.handle, SQL_DBMS_NAME, wide(name), static_cast<SQLSMALLINT>(name.size() * 2),
+                                    &length),
           SQL_HANDLE_DBC, dbc_.handle);
     name.resize(std::min<std::size_t>(length / 2, name.size()));
     return toUtf8(name);
@@ -137,14 +142,16 @@ std::vector<std::string> OdbcConnection::primaryKey(std::string_view table) {
     const auto dot = table.rfind('.');
     std::u16string schema = dot == std::string_view::npos ? u"" : toUtf16(table.substr(0, dot));
     std::u16string name = toUtf16(dot == std::string_view::npos ? table : table.substr(dot + 1));
-    check(SQLPrimaryKeysW(stmt.handle, nullptr, 0, schema.empty() ? nullptr : wide(schema),
-                          static_cast<SQLSMALLINT>(schema.size()), wide(name), static_cast<SQLSMALLINT>(name.size())),
+    check(odbc::calls().SQLPrimaryKeysW(stmt.handle, nullptr, 0, schema.empty() ? nullptr : wide(schema),
+                                        static_cast<SQLSMALLINT>(schema.size()), wide(name),
+                                        static_cast<SQLSMALLINT>(name.size())),
           SQL_HANDLE_STMT, stmt.handle);
     std::vector<std::string> columns;
-    while (SQL_SUCCEEDED(SQLFetch(stmt.handle))) {
+    while (SQL_SUCCEEDED(odbc::calls().SQLFetch(stmt.handle))) {
         std::u16string column(256, u'\0');
         SQLLEN length = 0;
-        SQLGetData(stmt.handle, 4, SQL_C_WCHAR, wide(column), static_cast<SQLLEN>(column.size() * 2), &length);
+        odbc::calls().SQLGetData(stmt.handle, 4, SQL_C_WCHAR, wide(column), static_cast<SQLLEN>(column.size() * 2),
+                                 &length);
         if (length > 0) column.resize(std::min<std::size_t>(static_cast<std::size_t>(length) / 2, column.size() - 1));
         columns.push_back(toUtf8(column));
     }
@@ -152,14 +159,14 @@ std::vector<std::string> OdbcConnection::primaryKey(std::string_view table) {
 }
 
 void OdbcConnection::commit() {
-    check(SQLEndTran(SQL_HANDLE_DBC, dbc_.handle, SQL_COMMIT), SQL_HANDLE_DBC, dbc_.handle);
+    check(odbc::calls().SQLEndTran(SQL_HANDLE_DBC, dbc_.handle, SQL_COMMIT), SQL_HANDLE_DBC, dbc_.handle);
 }
 
-void OdbcConnection::rollback() noexcept { SQLEndTran(SQL_HANDLE_DBC, dbc_.handle, SQL_ROLLBACK); }
+void OdbcConnection::rollback() noexcept { odbc::calls().SQLEndTran(SQL_HANDLE_DBC, dbc_.handle, SQL_ROLLBACK); }
 
 bool OdbcConnection::lost() noexcept {
     SQLUINTEGER dead = SQL_CD_TRUE;
-    const SQLRETURN r = SQLGetConnectAttrW(dbc_.handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    const SQLRETURN r = odbc::calls().SQLGetConnectAttrW(dbc_.handle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
     return !SQL_SUCCEEDED(r) || dead == SQL_CD_TRUE;
 }
 
@@ -170,8 +177,8 @@ void OdbcConnection::check(SQLRETURN result, SQLSMALLINT type, SQLHANDLE handle)
 OdbcStatement::OdbcStatement(OdbcConnection& connection, std::string_view sql)
     : connection_(connection), stmt_(SQL_HANDLE_STMT, connection.handle()) {
     std::u16string text = toUtf16(sql);
-    connection_.check(SQLPrepareW(stmt_.handle, wide(text), static_cast<SQLINTEGER>(text.size())), SQL_HANDLE_STMT,
-                      stmt_.handle);
+    connection_.check(odbc::calls().SQLPrepareW(stmt_.handle, wide(text), static_cast<SQLINTEGER>(text.size())),
+                      SQL_HANDLE_STMT, stmt_.handle);
 }
 
 void OdbcStatement::execute(const std::vector<std::optional<std::string>>& parameters) {
@@ -184,16 +191,17 @@ void OdbcStatement::execute(const std::vector<std::optional<std::string>>& param
         values_[i].reserve(values_[i].size() + 1);
         lengths_[i] = null ? SQL_NULL_DATA : static_cast<SQLLEN>(values_[i].size() * sizeof(char16_t));
         const SQLULEN size = std::max<SQLULEN>(values_[i].size(), 1);
-        connection_.check(SQLBindParameter(stmt_.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+        connection_.check(
+            odbc::calls().SQLBindParameter(stmt_.handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
                                            SQL_WVARCHAR, size, 0, wide(values_[i]),
                                            static_cast<SQLLEN>(values_[i].size() * sizeof(char16_t)), &lengths_[i]),
-                          SQL_HANDLE_STMT, stmt_.handle);
+            SQL_HANDLE_STMT, stmt_.handle);
     }
-    connection_.check(SQLExecute(stmt_.handle), SQL_HANDLE_STMT, stmt_.handle);
+    connection_.check(odbc::calls().SQLExecute(stmt_.handle), SQL_HANDLE_STMT, stmt_.handle);
 }
 
 bool OdbcStatement::fetch() {
-    const SQLRETURN r = SQLFetch(stmt_.handle);
+    const SQLRETURN r = odbc::calls().SQLFetch(stmt_.handle);
     if (r == SQL_NO_DATA) return false;
     connection_.check(r, SQL_HANDLE_STMT, stmt_.handle);
     return true;
@@ -204,8 +212,9 @@ std::optional<std::string> OdbcStatement::text(int column) {
     for (;;) {
         std::u16string chunk(512, u'\0');
         SQLLEN length = 0;
-        const SQLRETURN r = SQLGetData(stmt_.handle, static_cast<SQLUSMALLINT>(column), SQL_C_WCHAR, wide(chunk),
-                                       static_cast<SQLLEN>(chunk.size() * sizeof(char16_t)), &length);
+        const SQLRETURN r =
+            odbc::calls().SQLGetData(stmt_.handle, static_cast<SQLUSMALLINT>(column), SQL_C_WCHAR, wide(chunk),
+                                     static_cast<SQLLEN>(chunk.size() * sizeof(char16_t)), &length);
         if (r == SQL_NO_DATA) break;
         connection_.check(r, SQL_HANDLE_STMT, stmt_.handle);
         if (length == SQL_NULL_DATA) return std::nullopt;
@@ -220,15 +229,15 @@ std::optional<std::string> OdbcStatement::text(int column) {
 
 std::vector<OdbcColumn> OdbcStatement::columns() {
     SQLSMALLINT count = 0;
-    connection_.check(SQLNumResultCols(stmt_.handle, &count), SQL_HANDLE_STMT, stmt_.handle);
+    connection_.check(odbc::calls().SQLNumResultCols(stmt_.handle, &count), SQL_HANDLE_STMT, stmt_.handle);
     std::vector<OdbcColumn> columns;
     for (SQLSMALLINT i = 1; i <= count; ++i) {
         OdbcColumn column;
         std::u16string name(256, u'\0');
         SQLSMALLINT length = 0, nullable = 0;
-        connection_.check(SQLDescribeColW(stmt_.handle, static_cast<SQLUSMALLINT>(i), wide(name),
-                                          static_cast<SQLSMALLINT>(name.size()), &length, &column.type, &column.size,
-                                          &column.digits, &nullable),
+        connection_.check(odbc::calls().SQLDescribeColW(stmt_.handle, static_cast<SQLUSMALLINT>(i), wide(name),
+                                                        static_cast<SQLSMALLINT>(name.size()), &length, &column.type,
+                                                        &column.size, &column.digits, &nullable),
                           SQL_HANDLE_STMT, stmt_.handle);
         name.resize(std::min<std::size_t>(length, name.size() - 1));
         column.name = toUtf8(name);
@@ -239,10 +248,10 @@ std::vector<OdbcColumn> OdbcStatement::columns() {
 
 std::size_t OdbcStatement::rowsChanged() {
     SQLLEN rows = 0;
-    connection_.check(SQLRowCount(stmt_.handle, &rows), SQL_HANDLE_STMT, stmt_.handle);
+    connection_.check(odbc::calls().SQLRowCount(stmt_.handle, &rows), SQL_HANDLE_STMT, stmt_.handle);
     return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
-void OdbcStatement::close() { SQLFreeStmt(stmt_.handle, SQL_CLOSE); }
+void OdbcStatement::close() { odbc::calls().SQLFreeStmt(stmt_.handle, SQL_CLOSE); }
 
 }  // namespace serials

@@ -52,7 +52,7 @@ auto asMarkFailure(const std::string& path, std::string_view serial, const Work&
 }  // namespace
 
 // Reads and marks; when anything is to change, the file must be writable now, and the marked
-// workbook is written beside it and read back.
+// workbook is written beside it, read back and on disk.
 std::unique_ptr<PreparedMark::State> PreparedMark::workOut(const std::string& path, std::string_view serial) {
     auto state = std::make_unique<State>();
     state->path = path;
@@ -66,8 +66,9 @@ std::unique_ptr<PreparedMark::State> PreparedMark::workOut(const std::string& pa
     if (const auto& file = state->plan->file()) {
         fileLayer::checkWritable(path);
         state->replacement.emplace(path, *file);
-        state->written = state->replacement->read();
+        state->written = state->replacement->read();  // while the disk flushes it
         state->plan->verify(state->written.bytes());
+        state->replacement->flushed();
     }
     return state;
 }

@@ -112,6 +112,37 @@ TEST(Judgement, ASerialIsBurnedWhenAnyOfItsRowsIsAndNextSkipsIt) {
     }
 }
 
+// A text stored twice is found by its every copy wherever the table's records split it: a copy
+// may run on into a CONTINUE record. Next then passes over the free copy of a burned serial.
+TEST(Judgement, ATextStoredTwiceIsFoundByEveryCopyWhereverTheTableSplits) {
+    using xlsb::labelSst, xlsb::number;
+    std::vector<xlsb::Row> rows;
+    std::vector<xlsb::SstString> sst;
+    for (int i = 0; i < 60; ++i) {  // burned serials of the same length and ending
+        sst.push_back({"SN-" + std::to_string(100 + i) + "7"});
+        rows.push_back(listRow(i + 1, labelSst(i + 1, 0, i + 2), number(i + 1, 1, 1)));
+    }
+    sst.push_back({"SN-序号7"});
+    sst.push_back({"SN-序号7"});
+    rows.push_back(listRow(61, labelSst(61, 0, 62), number(61, 1, 0)));
+    rows.push_back(listRow(62, labelSst(62, 0, 63), number(62, 1, 1)));
+    rows.push_back(listRow(63, xlsb::label(63, 0, "T"), number(63, 1, 0)));
+    // The copies' bytes lie from 624 to 654 in the table; a limit among them splits one.
+    std::vector<std::size_t> limits{8224, 40};
+    for (std::size_t limit = 620; limit <= 656; ++limit) limits.push_back(limit);
+    for (std::size_t limit : limits) {
+        SCOPED_TRACE(limit);
+        xlsb::Workbook wb = xlsb::serialList(rows);
+        for (const auto& s : sst) wb.sst.push_back(s);
+        wb.sstRecordLimit = limit;
+        const SerialSheet sheet = SerialSheet::parse(xlsb::xls(wb), "t.xls");
+        EXPECT_EQ(sheet.firstFree(), "T");
+        EXPECT_EQ(sheet.statusOf("SN-序号7"), SerialStatus::Burned);
+        EXPECT_EQ(sheet.count("SN-序号7"), 2u);
+        EXPECT_EQ(sheet.count("SN-1007"), 1u);
+    }
+}
+
 TEST(Judgement, WhatNextOffersIsFoundAndMarkedByItsText) {
     const testfiles::TempFolder folder;
     const std::string path = folder.file("t.xls");

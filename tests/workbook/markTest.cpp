@@ -12,6 +12,7 @@
 #include "workbook/xls/biffRecords.h"
 #include "workbook/xls/compoundFile.h"
 #include "workbook/xls/markPlan.h"
+#include "workbook/xls/markVerify.h"
 #include "workbook/serialBook.h"
 #include "workbook/xls/serialTable.h"
 #include "workbook/xls/workbookFile.h"
@@ -359,5 +360,109 @@ TEST(Mark, BytesAfterTheLastEofAreLeftAsTheyAre) {
             const std::string newStream = streamOf(after, u"Workbook");
             EXPECT_EQ(newStream.substr(newStream.size() - trailer.size()), trailer);
         }
+    }
+}
+
+// The check of records rewritten in place, given what a faulty mark could have written in their
+// stead: the flag left free, a neighbour in the same record changed, a record's length or row
+// changed. Changes outside the marked flags' records are left to the full read-back.
+TEST(Mark, TheCheckOfRecordsRewrittenInPlaceCatchesWhatTheMarkMustNotChange) {
+    const std::string stream = xlsb::workbookStream(
+        xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 1)}},
+                          {2, {xlsb::label(2, 0, "T"), xlsb::mulRk(2, 1, {0 << 2 | 2, 7 << 2 | 2, 8 << 2 | 2}, 31)}}}));
+    const serials::SerialTable table = serials::readSerialTable(stream);
+    std::vector<serials::ListRow> marked;
+    serials::RowWalk walk(table);
+    for (serials::ListRow r; walk.next(r);) {
+        if (r.row == 2) marked.push_back(r);
+    }
+    ASSERT_EQ(marked.size(), 1u);
+    const std::size_t mulRk = marked[0].flag.record, rkAt = mulRk + 4 + 6;  // the first RK's value
+    const serials::ListRow other = [&] {
+        serials::RowWalk again(table);
+        serials::ListRow r;
+        again.next(r);
+        return r;
+    }();
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::string bytes;    // written there
+        const char* outcome;  // "ok", "fault" or "full check"
+    };
+    const std::string one("\x06\x00\x00\x00", 4);  // the RK of 1
+    const Case cases[] = {
+        {"the flag burned", rkAt, one, "ok"},
+        {"the flag left free", rkAt, std::string("\x02\x00\x00\x00", 4), "fault"},
+        {"a neighbour burned instead", rkAt + 6, one, "fault"},
+        {"the flag and a neighbour", rkAt, one + std::string("\x1F\x00", 2) + one, "fault"},
+        {"the record's row", mulRk + 4, std::string("\x03\x00", 2), "fault"},
+        {"the record's length", mulRk + 2, std::string("\x0A\x00", 2), "fault"},
+        {"another row's flag", other.flag.record + 4 + 6, std::string(8, '\0'), "full check"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string now = stream;
+        now.replace(c.at, c.bytes.size(), c.bytes);
+        const std::vector<serials::Pieces::Span> changed{{c.at, c.bytes.size()}};
+        std::string outcome;
+        try {
+            outcome = serials::verifyRewrittenRecords(now, table, marked, changed) ? "ok" : "full check";
+        } catch (const serials::MarkVerifyFailed&) {
+            outcome = "fault";
+        }
+        EXPECT_EQ(outcome, c.outcome);
+    }
+}
+
+// What was written, compared with the pieces it was written from: the stretches that are not the
+// old file's own bytes at their own place are told, whatever bytes they hold.
+TEST(Mark, WrittenBytesAreComparedWithTheirPiecesAndTheChangedStretchesTold) {
+    const std::string base = "abcdefghij";
+    serials::Pieces p;
+    p.refer(std::string_view(base).substr(0, 3));
+    p.add("XY");                                   // bytes of its own: 3-4
+    p.refer(std::string_view(base).substr(5, 2));  // 5-6, in place
+    p.refer(std::string_view(base).substr(0, 1));  // the old file's, moved: 7
+    p.refer(std::string_view(base).substr(8, 2));  // 8-9, in place
+    p.patch(9, "Z");                               // 9
+    using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+    const auto same = [&](const std::string& written, Spans* changed) {
+        std::vector<serials::Pieces::Span> spans;
+        const bool is = p.same(written, base, spans);
+        for (const auto& s : spans) changed->push_back({s.at, s.length});
+        return is;
+    };
+    Spans changed;
+    EXPECT_TRUE(same("abcXYfgaiZ", &changed));
+    EXPECT_EQ(changed, (Spans{{3, 2}, {7, 1}, {9, 1}}));
+    for (const char* wrong : {"abcXYfgaiz", "abcXYfgai", "abcXYfgaiZ!", "Abcxyfgaiz"}) {
+        Spans ignored;
+        EXPECT_FALSE(same(wrong, &ignored)) << wrong;
+    }
+}
+
+// A sheet1 that its BOUNDSHEET finds but the walk over the stream's substreams does not close (its
+// EOF missing at the stream's end) can be read, but is not marked: positions are moved by that walk.
+TEST(Mark, ASheet1ThatTheStreamsWalkDoesNotCloseIsReadButNotMarked) {
+    const xlsb::Workbook wb = xlsb::serialList(
+        {{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 0)}}, {2, {xlsb::label(2, 0, "T"), xlsb::number(2, 1, 0)}}});
+    const std::string whole = xlsb::workbookStream(wb);
+    const std::string eof("\x0A\x00\x00\x00", 4);
+    ASSERT_EQ(whole.substr(whole.size() - 4), eof);
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "its EOF missing");
+        const std::string before =
+            xlsb::compoundFile({{u"Workbook", closed ? whole : whole.substr(0, whole.size() - 4)}}).bytes;
+        ASSERT_EQ(SerialSheet::parse(before, "t.xls").firstFree(), "S");
+        std::string refusal;
+        try {
+            const serials::MarkPlan plan(before, "T");
+            ASSERT_TRUE(plan.file());
+            plan.verify(plan.file()->str());
+        } catch (const serials::BadWorkbook& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal.find("工作表的位置无效") != std::string::npos, !closed) << refusal;
     }
 }

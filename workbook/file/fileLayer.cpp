@@ -47,9 +47,15 @@ Replacement::Replacement(Replacement&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
+      flush_(std::move(other.flush_)),
       done_(std::exchange(other.done_, true)) {}
 
 FileContent Replacement::read() const { return faultHook().readBack(readShared(temp_)); }
+
+void Replacement::flushed() {
+    if (!flush_.valid()) return;
+    if (const long code = flush_.get()) throw WorkbookError(stepFailure(path_, Step::FlushTemp, code));
+}
 
 std::string stepFailure(const std::string& path, Step step, long code) {
     static constexpr const char* what[] = {"无法保存：创建临时文件", "无法保存：写入临时文件",

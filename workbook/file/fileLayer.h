@@ -3,6 +3,7 @@
 // the file and the cause (WorkbookMissing when it does not exist).
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +42,11 @@ bool holds(const std::string& path, const FileContent& read);
 // The steps of a replacement, each of which a test can make fail.
 enum class Step { CreateTemp, WriteTemp, FlushTemp, Replace };
 
-// A file's replacement: written to a temporary file in the real file's folder and flushed to
-// disk when made, it replaces the real file in one step (a link to it stays a link). Dropped
-// without replacing, it is removed. On any failure the old file stays whole.
+// A file's replacement: written to a temporary file in the real file's folder when made, and
+// flushed to disk meanwhile (on a thread of its own, so that what was written can be read back
+// and checked while the disk works), it replaces the real file in one step once flushed (a link
+// to it stays a link). Dropped without replacing, it is removed. On any failure the old file
+// stays whole.
 class Replacement {
 public:
     Replacement(const std::string& path, const Pieces& content);
@@ -53,12 +56,15 @@ public:
     ~Replacement();
 
     FileContent read() const;  // what was written, read back
-    void replace();
+    // Waits until the temporary file is on disk; throws the flush's failure.
+    void flushed();
+    void replace();  // flushed() first
 
 private:
     std::string path_;    // as given: what failures name
     std::string target_;  // its identity: what is replaced
     std::string temp_;
+    std::future<long> flush_;  // the system's error code, 0 when flushed
     bool done_ = false;
 };
 

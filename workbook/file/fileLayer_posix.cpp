@@ -75,10 +75,15 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Written a megabyte or so at a time, the disk told to start on each as soon as it is written
+// (where the system can be told): the flush afterwards then finds most of the file on its way.
 bool writeAll(int fd, const Pieces& content) {
+    constexpr std::size_t kChunk = 1 << 20;
     std::vector<iovec> batch;
+    std::size_t batched = 0, written = 0;
     bool ok = true;
     const auto flush = [&] {
+        if (batch.empty()) return;
         for (std::size_t done = 0; ok && done < batch.size();) {
             const ssize_t n = ::writev(fd, batch.data() + done,
                                        static_cast<int>(std::min<std::size_t>(batch.size() - done, IOV_MAX)));
@@ -97,11 +102,21 @@ bool writeAll(int fd, const Pieces& content) {
                 if (v.iov_len == 0) ++done;
             }
         }
+#ifdef __linux__
+        if (ok) ::sync_file_range(fd, static_cast<off_t>(written), static_cast<off_t>(batched), SYNC_FILE_RANGE_WRITE);
+#endif
+        written += batched;
+        batched = 0;
         batch.clear();
     };
     content.visit(0, content.size(), [&](std::string_view bytes) {
-        batch.push_back({const_cast<char*>(bytes.data()), bytes.size()});
-        if (batch.size() == IOV_MAX) flush();
+        while (!bytes.empty()) {
+            const std::string_view part = bytes.substr(0, kChunk - batched);
+            batch.push_back({const_cast<char*>(part.data()), part.size()});
+            batched += part.size();
+            bytes.remove_prefix(part.size());
+            if (batched == kChunk || batch.size() == IOV_MAX) flush();
+        }
     });
     flush();
     return ok;
@@ -169,8 +184,13 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
         });
         step(Step::WriteTemp, [&] { return writeAll(out.fd, content); });
         step(Step::FlushTemp, [&] {
-            const int fd = std::exchange(out.fd, -1);
-            return ::fsync(fd) == 0 && ::close(fd) == 0;
+            // On a thread of its own; where none can be had, when waited for.
+            flush_ = std::async(std::launch::async | std::launch::deferred, [fd = std::exchange(out.fd, -1)] {
+                long code = ::fsync(fd) == 0 ? 0 : errno;
+                if (::close(fd) != 0 && code == 0) code = errno;
+                return code;
+            });
+            return true;
         });
     } catch (...) {
         ::unlink(temp_.c_str());
@@ -179,10 +199,12 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
 }
 
 Replacement::~Replacement() {
+    if (flush_.valid()) flush_.wait();
     if (!done_) ::unlink(temp_.c_str());
 }
 
 void Replacement::replace() {
+    flushed();
     if (const auto code = faultHook().failure(Step::Replace)) {
         throw WorkbookError(stepFailure(path_, Step::Replace, *code));
     }

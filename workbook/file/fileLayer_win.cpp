@@ -170,16 +170,21 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
     sweepLeftovers(target_, static_cast<long>(GetCurrentProcessId()));
     unique_file out;
     try {
+        // Others may read it meanwhile: it is read back while it is being flushed.
         step(Step::CreateTemp, [&] {
-            out = unique_file(
-                CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            out = unique_file(CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
             return out != nullptr;
         });
         step(Step::WriteTemp, [&] { return writeAll(out.get(), content); });
         step(Step::FlushTemp, [&] {
-            const bool flushed = FlushFileBuffers(out.get());
-            out.reset();
-            return flushed;
+            // On a thread of its own; where none can be had, when waited for.
+            flush_ = std::async(std::launch::async | std::launch::deferred, [file = std::move(out)]() mutable {
+                const long code = FlushFileBuffers(file.get()) ? 0 : static_cast<long>(GetLastError());
+                file.reset();
+                return code;
+            });
+            return true;
         });
     } catch (...) {
         out.reset();
@@ -189,6 +194,7 @@ Replacement::Replacement(const std::string& path, const Pieces& content)
 }
 
 Replacement::~Replacement() {
+    if (flush_.valid()) flush_.wait();
     if (!done_) DeleteFileW(widePath(temp_).c_str());
 }
 
@@ -197,6 +203,7 @@ Replacement::~Replacement() {
 // merely open, with "access denied". Either is tried again for a short while, in small steps,
 // before the mark fails.
 void Replacement::replace() {
+    flushed();
     constexpr DWORD kStep = 50, kPatience = 2000;  // milliseconds
     for (DWORD waited = 0;; waited += kStep) {
         DWORD error = 0;

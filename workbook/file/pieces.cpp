@@ -1,6 +1,7 @@
 #include "workbook/file/pieces.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace serials {
 namespace {
@@ -70,6 +71,24 @@ std::string Pieces::str() const {
     out.reserve(size_);
     visit(0, size_, [&](std::string_view bytes) { out += bytes; });
     return out;
+}
+
+bool Pieces::same(std::string_view bytes, std::string_view base, std::vector<Span>& changed) const {
+    if (bytes.size() != size_) return false;
+    bool same = true;
+    std::size_t at = 0;
+    visit(0, size_, [&](std::string_view piece) {
+        same = same && std::memcmp(bytes.data() + at, piece.data(), piece.size()) == 0;
+        if (at + piece.size() > base.size() || piece.data() != base.data() + at) {
+            if (!changed.empty() && changed.back().at + changed.back().length == at) {
+                changed.back().length += piece.size();
+            } else {
+                changed.push_back({at, piece.size()});
+            }
+        }
+        at += piece.size();
+    });
+    return same;
 }
 
 }  // namespace serials

@@ -31,6 +31,15 @@ public:
     void visit(std::size_t from, std::size_t to, const std::function<void(std::string_view)>& visit) const;
     std::string str() const;
 
+    // A stretch of the laid bytes: from `at`, `length` bytes.
+    struct Span {
+        std::size_t at, length;
+    };
+    // Whether `bytes` are these bytes, compared piece by piece. The stretches that are not views of
+    // `base` at their own place (bytes of their own, patches, `base` moved) go to `changed`, in
+    // order, touching ones joined.
+    bool same(std::string_view bytes, std::string_view base, std::vector<Span>& changed) const;
+
 private:
     struct Part {
         std::size_t at;  // where it starts

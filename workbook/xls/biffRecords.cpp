@@ -19,7 +19,7 @@ bool ContinuedReader::nextPart() {
     return true;
 }
 
-bool ContinuedReader::atEnd() {
+bool ContinuedReader::atEndOfParts() {
     while (at_ >= part_.body.size()) {
         if (!nextPart()) return true;
     }

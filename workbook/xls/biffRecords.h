@@ -136,7 +136,7 @@ public:
         std::size_t k = 0;
         return eachChar(text.size(), compressed, [&](char16_t c) { return c == text[k++]; });
     }
-    bool atEnd();
+    bool atEnd() { return at_ >= part_.body.size() && atEndOfParts(); }
     // Where the next byte is: the record holding it and the place within its body.
     const Record& part() const { return part_; }
     std::size_t at() const { return at_; }
@@ -167,6 +167,7 @@ private:
         return true;
     }
     bool nextPart();
+    bool atEndOfParts();
     std::uint8_t u8Slow();
     std::uint16_t u16Slow();
     void skipSlow(std::size_t n);

@@ -1,5 +1,8 @@
 #include "workbook/xls/markPlan.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "workbook/xls/flagEdits.h"
 #include "workbook/xls/markVerify.h"
 #include "workbook/workbookTexts.h"
@@ -19,6 +22,7 @@ struct MarkPlan::Rows final : RowSink {
             toMark.push_back(r);
         }
         ++place;
+        sheetRecord = std::max({sheetRecord, r.serial.record, r.flag.exists() ? r.flag.record : std::uint32_t{0}});
     }
     void restart() override { *this = Rows(serial); }
 
@@ -28,22 +32,24 @@ struct MarkPlan::Rows final : RowSink {
     std::vector<RowCells> toMark;
     std::vector<std::size_t> marked;  // their places among the list's rows
     std::optional<std::string> firstFlag;
-    bool burned = false;  // any of them
+    bool burned = false;            // any of them
+    std::uint32_t sheetRecord = 0;  // the last record of sheet1 met, where one is
 };
 
 MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial)
-    : wb_(fileBytes), rows_(std::make_unique<Rows>(serial)), table_(readSerialTable(wb_.stream(), rows_.get())) {
+    : fileBytes_(fileBytes),
+      wb_(fileBytes),
+      rows_(std::make_unique<Rows>(serial)),
+      table_(readSerialTable(wb_.stream(), rows_.get())) {
     FlagEdits flags(table_, rows_->texts > rows_->numbers);
     for (const RowCells& r : rows_->toMark) flags.mark(r);
     const StreamEdit& edit = flags.finish();
     if (edit.empty()) return;
     movedSharedFormulas_ = flags.movedSharedFormulas();
     // Edits are placed by sheet1's records, positions moved by the whole stream's: the two must agree.
-    inPlace_ = sheetsInPlace(table_.stream, table_.globals.sheets);
-    const auto& sheets = table_.globals.sheets;
-    for (std::size_t k = 0; k < sheets.size(); ++k) {
-        if (sheets[k].position == table_.sheetPosition && !inPlace_[k]) failDamaged("工作表的位置无效");
-    }
+    const auto known =
+        rows_->sheetRecord > table_.sheetPosition ? std::optional<std::size_t>(rows_->sheetRecord) : std::nullopt;
+    if (!sheetInPlace(table_.stream, table_.sheetPosition, known)) failDamaged("工作表的位置无效");
     file_ = wb_.container().withStream(wb_.streamEntry(), edit.apply());
 }
 
@@ -57,8 +63,32 @@ SerialStatus MarkPlan::status() const {
 
 const std::optional<std::string>& MarkPlan::firstFlag() const { return rows_->firstFlag; }
 
+// What was written is compared with the pieces it was written from. Where the mark rewrote
+// records in place, those records are judged again and the rest is the old file's; anything else
+// is read back in full and compared row by row with the old file.
 void MarkPlan::verify(std::string_view newFile) const {
-    verifyMarked(newFile, table_, rows_->marked, inPlace_, movedSharedFormulas_);
+    std::vector<Pieces::Span> changed;
+    if (!file_->same(newFile, fileBytes_, changed)) throw MarkVerifyFailed("the written file differs from its pieces");
+    const std::string_view stream = wb_.stream();
+    const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const bool inFile = address(stream.data()) >= address(fileBytes_.data()) &&
+                        address(stream.data()) + stream.size() <= address(fileBytes_.data()) + fileBytes_.size();
+    if (inFile && newFile.size() == fileBytes_.size() && !movedSharedFormulas_) {
+        // The stream lies in the file in one piece: the changes, if all within it, are its own.
+        const std::size_t start = address(stream.data()) - address(fileBytes_.data());
+        bool inStream = true;
+        for (Pieces::Span& c : changed) {
+            if (c.at < start || c.at + c.length > start + stream.size()) {
+                inStream = false;
+                break;
+            }
+            c.at -= start;
+        }
+        if (inStream && verifyRewrittenRecords(newFile.substr(start, stream.size()), table_, rows_->toMark, changed))
+            return;
+    }
+    verifyMarked(newFile, table_, rows_->marked, sheetsInPlace(table_.stream, table_.globals.sheets),
+                 movedSharedFormulas_);
 }
 
 }  // namespace serials

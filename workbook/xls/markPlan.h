@@ -40,10 +40,10 @@ public:
 
 private:
     struct Rows;
+    std::string_view fileBytes_;
     WorkbookFile wb_;
     std::unique_ptr<Rows> rows_;
     SerialTable table_;
-    std::vector<bool> inPlace_;  // per sheet, before: whether it begins where the list says
     bool movedSharedFormulas_ = false;
     std::optional<Pieces> file_;
 };

@@ -1,5 +1,6 @@
 #include "workbook/xls/markVerify.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "workbook/xls/bytes.h"
@@ -38,6 +39,33 @@ std::vector<bool> sheetsInPlace(std::string_view stream, const std::vector<Sheet
         for (std::size_t k = 0; k < sheets.size(); ++k) found[k] = found[k] || sheets[k].position == r.offset;
     }
     return found;
+}
+
+bool sheetInPlace(std::string_view stream, std::size_t position, std::optional<std::size_t> known) {
+    // As substreams() walks: a record past the end, or anything but a BOF between substreams,
+    // ends the stream's records; the sheet counts once the substream holding it is closed.
+    std::size_t at = 0;
+    int depth = 0;
+    bool found = false;
+    while (hasRecordAt(stream, at)) {
+        const std::size_t length = le16(stream, at + 2);
+        const std::uint16_t type = le16(stream, at);
+        if (stream.size() - at - 4 < length || (depth == 0 && type != rt::Bof)) return false;
+        if (at > position && !found) return false;  // walked past it
+        if (at == position) {
+            if (type != rt::Bof) return false;
+            found = true;
+            if (depth == 0 && known && *known > at) {  // the sheet's own walk went this way
+                at = *known;
+                depth = 1;
+                continue;
+            }
+        }
+        depth += type == rt::Bof ? 1 : type == rt::Eof ? -1 : 0;
+        at += 4 + length;
+        if (depth == 0 && found) return true;
+    }
+    return false;
 }
 
 namespace {
@@ -112,6 +140,110 @@ void verifyMarked(std::string_view newFile, const SerialTable& before, const std
     } catch (const BadWorkbook& e) {
         throw MarkVerifyFailed(std::string("marked workbook unreadable: ") + e.what());
     }
+}
+
+namespace {
+
+std::uint64_t keyOf(CellRef c) { return std::uint64_t{c.record} << 16 | c.slot; }
+
+// Where the cells of the marked rows in rewritten records went: their records and places in the
+// new stream, by where they were.
+class MovedCells {
+public:
+    explicit MovedCells(const std::vector<ListRow>& marked) {
+        for (const ListRow& r : marked) {
+            for (const CellRef c : {r.serial, r.flag}) {
+                if (c.exists()) wanted_.push_back(keyOf(c));
+            }
+        }
+        std::sort(wanted_.begin(), wanted_.end());
+    }
+    bool wanted(CellRef c) const { return std::binary_search(wanted_.begin(), wanted_.end(), keyOf(c)); }
+    void add(CellRef was, CellRef now) { moved_.push_back({keyOf(was), now}); }
+    void sort() {
+        std::sort(moved_.begin(), moved_.end(), [](const Moved& a, const Moved& b) { return a.was < b.was; });
+    }
+    std::optional<CellRef> of(CellRef c) const {
+        const auto m = std::lower_bound(moved_.begin(), moved_.end(), keyOf(c),
+                                        [](const Moved& x, std::uint64_t k) { return x.was < k; });
+        if (m == moved_.end() || m->was != keyOf(c)) return std::nullopt;
+        return m->now;
+    }
+
+private:
+    struct Moved {
+        std::uint64_t was;
+        CellRef now;
+    };
+    std::vector<std::uint64_t> wanted_;
+    std::vector<Moved> moved_;
+};
+
+}  // namespace
+
+bool verifyRewrittenRecords(std::string_view now, const SerialTable& before, const std::vector<ListRow>& marked,
+                            const std::vector<Pieces::Span>& changed) {
+    const std::string_view was = before.stream;
+    if (now.size() != was.size()) return false;
+    std::vector<std::uint64_t> flags;  // the marked flags, by record and place
+    for (const ListRow& r : marked) {
+        if (r.flag.exists()) flags.push_back(keyOf(r.flag));
+    }
+    std::sort(flags.begin(), flags.end());
+    const auto isMarkedFlag = [&](CellRef c) { return std::binary_search(flags.begin(), flags.end(), keyOf(c)); };
+    std::vector<std::size_t> rewritten;  // the records the changes lie in, each once
+    for (const Pieces::Span& c : changed) {
+        const auto holder = std::upper_bound(flags.begin(), flags.end(), std::uint64_t{c.at} << 16 | 0xFFFF);
+        if (holder == flags.begin()) return false;
+        const Record r = recordAt(was, *(holder - 1) >> 16);
+        if (c.at + c.length > r.end() || !cellSpan(r)) return false;
+        if (rewritten.empty() || rewritten.back() != r.offset) rewritten.push_back(r.offset);
+    }
+    try {
+        SerialTable after = before;  // the same shared strings, which the mark left as they were
+        after.stream = now;
+        const CellReader wasCells = before.cells(), nowCells = after.cells();
+        MovedCells moved(marked);
+        for (const std::size_t offset : rewritten) {
+            // The new records laid over the old one's bytes, cell by cell in the same columns.
+            const Record old = recordAt(was, offset);
+            const CellSpan span = *cellSpan(old);
+            const std::string row = std::to_string(span.row);
+            std::size_t col = span.first;
+            RecordWalk walk(now.substr(0, old.end()), offset);
+            for (Record r; col <= span.last;) {
+                if (!walk.next(r)) bad("records of row " + row + " changed");
+                const auto cells = cellSpan(r);
+                if (!cells || cells->row != span.row || cells->first != col || cells->last > span.last)
+                    bad("cells of row " + row + " moved");
+                for (; col <= cells->last; ++col) {
+                    const CellRef a{static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(col - span.first)};
+                    const CellRef b{static_cast<std::uint32_t>(r.offset),
+                                    static_cast<std::uint16_t>(col - cells->first)};
+                    if (moved.wanted(a)) moved.add(a, b);
+                    if (!isMarkedFlag(a) && !sameCell(wasCells, a, nowCells, b)) bad("cell of row " + row + " changed");
+                }
+                if (col > span.last && r.end() != old.end()) bad("records of row " + row + " changed");
+            }
+        }
+        moved.sort();
+        // Every marked row burned: judged again where its flag was rewritten, as read before elsewhere.
+        for (const ListRow& r : marked) {
+            const auto flag = r.flag.exists() ? moved.of(r.flag) : std::nullopt;
+            if (!flag) {
+                if (r.state != FlagState::Burned) bad("flag of row " + std::to_string(r.row) + " not marked");
+                continue;
+            }
+            ListRow again = r;
+            again.flag = *flag;
+            again.serial = moved.of(r.serial).value_or(r.serial);
+            if (judgeRow(after, again) != RowKind::Serial || again.state != FlagState::Burned)
+                bad("flag of row " + std::to_string(r.row) + " not marked");
+        }
+    } catch (const BadWorkbook& e) {
+        throw MarkVerifyFailed(std::string("marked workbook unreadable: ") + e.what());
+    }
+    return true;
 }
 
 }  // namespace serials

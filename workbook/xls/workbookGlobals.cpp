@@ -1,6 +1,8 @@
 #include "workbook/xls/workbookGlobals.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "workbook/xls/bytes.h"
 #include "workbook/workbookTexts.h"
@@ -44,6 +46,54 @@ std::size_t readString(ContinuedReader& in, std::string* text, bool* travels = n
     } else {
         in.chars(count, !(options & 0x01), text);
     }
+    in.skip(4 * std::size_t{runs});
+    in.skip(phonetic);
+    return count;
+}
+
+// A fingerprint of a text from its length and its last characters (where the serials of a list
+// differ): texts that read alike have the same one. `at(k)` gives the k-th UTF-16 character.
+template <class CharAt>
+std::uint16_t fingerprint(std::size_t count, const CharAt& at) {
+    std::uint32_t print = static_cast<std::uint32_t>(count) * 0x9E37u;
+    for (std::size_t k = count > 4 ? count - 4 : 0; k < count; ++k) print = print * 31 + at(k);
+    return static_cast<std::uint16_t>(print ^ print >> 16);
+}
+
+// The fingerprint of the next string's characters, when they lie in the reader's record.
+std::optional<std::uint16_t> fingerprintInPlace(const ContinuedReader& in, std::size_t count, bool compressed) {
+    const std::string_view body = in.part().body;
+    const std::size_t at = in.at(), width = compressed ? 1 : 2;
+    if (at > body.size() || count > (body.size() - at) / width) return std::nullopt;
+    if (compressed) {
+        return fingerprint(count, [&](std::size_t k) { return static_cast<unsigned char>(body[at + k]); });
+    }
+    return fingerprint(count, [&](std::size_t k) { return le16(body, at + 2 * k); });
+}
+
+// Reads one string of the table as readString does, telling whether it could be a serial and
+// its fingerprint where its characters lie in one record.
+std::size_t readStringNoted(ContinuedReader& in, bool& travels, std::optional<std::uint16_t>& print) {
+    // Mostly a string lies whole in its record, one byte a character, without formatting runs or
+    // phonetic data: read where it stands.
+    const std::string_view body = in.part().body;
+    const std::size_t at = in.at();
+    if (at < body.size() && body.size() - at >= 3 && (body[at + 2] & 0x0D) == 0 &&
+        le16(body, at) <= body.size() - at - 3) {
+        const std::size_t count = le16(body, at);
+        const auto* chars = reinterpret_cast<const unsigned char*>(body.data() + at + 3);
+        travels = std::memchr(chars, 0, count) == nullptr;
+        print = fingerprint(count, [&](std::size_t k) { return chars[k]; });
+        in.skip(3 + count);
+        return count;
+    }
+    const std::uint16_t count = in.u16();
+    const std::uint8_t options = in.u8();
+    const std::uint16_t runs = options & 0x08 ? in.u16() : 0;
+    const std::uint32_t phonetic = options & 0x04 ? in.u32() : 0;
+    const bool compressed = !(options & 0x01);
+    print = fingerprintInPlace(in, count, compressed);
+    travels = in.charsTravel(count, compressed);
     in.skip(4 * std::size_t{runs});
     in.skip(phonetic);
     return count;
@@ -97,13 +147,17 @@ SharedStrings::SharedStrings(std::string_view stream, const Record& sst) : strea
     ContinuedReader in(stream, sst);
     in.skip(4);  // total number of references
     const std::uint32_t unique = in.u32();
+    prints_.reserve(std::min<std::size_t>(unique, stream.size() / 3));  // a string takes 3 bytes at least
     for (; size_ < unique && !in.atEnd(); ++size_) {
         if (size_ % kEvery == 0) {
             places_.push_back({static_cast<std::uint32_t>(in.part().offset), static_cast<std::uint32_t>(in.at())});
         }
         const Place start{static_cast<std::uint32_t>(in.part().offset), static_cast<std::uint32_t>(in.at())};
         bool travels = true;
-        const std::size_t count = readString(in, nullptr, &travels);
+        std::optional<std::uint16_t> print;
+        const std::size_t count = readStringNoted(in, travels, print);
+        prints_.push_back(print.value_or(0));
+        if (!print) unprinted_.push_back(static_cast<std::uint32_t>(size_));
         if (count == 0) empties_.push_back(static_cast<std::uint32_t>(size_));
         if (count > 0 && !travels) notSerials_.push_back(static_cast<std::uint32_t>(size_));
         if (count == 1) {  // read again, this time made
@@ -162,13 +216,29 @@ std::vector<std::string> SharedStrings::texts(const std::vector<std::uint32_t>& 
     return out;
 }
 
+// Only the strings whose fingerprint is the text's, and those that have none, are compared; a
+// reader moves on from one to the next, or starts afresh from the nearest kept place when that is
+// closer: never more than one walk of the table.
 std::vector<std::uint32_t> SharedStrings::find(std::string_view text) const {
     std::vector<std::uint32_t> found;
     const auto wanted = utf16(text);
     if (size_ == 0 || !wanted) return found;
-    ContinuedReader in(stream_, recordAt(stream_, places_[0].record), places_[0].at);
-    for (std::uint32_t i = 0; i < size_; ++i) {
-        if (readStringIs(in, *wanted)) found.push_back(i);
+    const std::uint16_t print = fingerprint(wanted->size(), [&](std::size_t k) { return (*wanted)[k]; });
+    std::vector<std::uint32_t> alike, candidates;
+    for (std::uint32_t i = 0; i < prints_.size(); ++i) {
+        if (prints_[i] == print) alike.push_back(i);
+    }
+    std::set_union(alike.begin(), alike.end(), unprinted_.begin(), unprinted_.end(), std::back_inserter(candidates));
+    std::optional<ContinuedReader> in;
+    std::size_t at = 0;  // the string `in` is at
+    for (const std::uint32_t i : candidates) {
+        if (!in || i - at > i % kEvery) {
+            in = readerAt(i);
+            at = i;
+        }
+        for (; at < i; ++at) readString(*in, nullptr);
+        if (readStringIs(*in, *wanted)) found.push_back(i);
+        ++at;
     }
     return found;
 }

@@ -20,7 +20,8 @@ struct SheetEntry {
 
 // The shared-string table, read where it stands: every string is checked once when the table
 // is read, and made only when asked for. What the serial list needs of most strings is known
-// without making them: which are empty, which read "1" and which could be no serial.
+// without making them: which are empty, which read "1" and which could be no serial; and a
+// fingerprint of each, so that the strings that read a text are found without reading them all.
 class SharedStrings {
 public:
     SharedStrings() = default;
@@ -51,6 +52,8 @@ private:
     std::string_view stream_, records_;
     std::vector<Place> places_;  // of strings 0, kEvery, 2 kEvery, ...
     std::vector<std::uint32_t> empties_, ones_, notSerials_;
+    std::vector<std::uint16_t> prints_;     // per string: a fingerprint of its text, for find
+    std::vector<std::uint32_t> unprinted_;  // the strings that have none (run on into a CONTINUE)
     std::size_t size_ = 0;
 };
 
