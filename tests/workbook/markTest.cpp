@@ -371,16 +371,16 @@ TEST(Mark, TheCheckOfRecordsRewrittenInPlaceCatchesWhatTheMarkMustNotChange) {
         xlsb::serialList({{1, {xlsb::label(1, 0, "S"), xlsb::number(1, 1, 1)}},
                           {2, {xlsb::label(2, 0, "T"), xlsb::mulRk(2, 1, {0 << 2 | 2, 7 << 2 | 2, 8 << 2 | 2}, 31)}}}));
     const serials::SerialTable table = serials::readSerialTable(stream);
-    std::vector<serials::ListRow> marked;
+    std::vector<serials::RowCells> marked;
     serials::RowWalk walk(table);
-    for (serials::ListRow r; walk.next(r);) {
+    for (serials::RowCells r; walk.next(r);) {
         if (r.row == 2) marked.push_back(r);
     }
     ASSERT_EQ(marked.size(), 1u);
     const std::size_t mulRk = marked[0].flag.record, rkAt = mulRk + 4 + 6;  // the first RK's value
-    const serials::ListRow other = [&] {
+    const serials::RowCells other = [&] {
         serials::RowWalk again(table);
-        serials::ListRow r;
+        serials::RowCells r;
         again.next(r);
         return r;
     }();

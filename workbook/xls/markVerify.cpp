@@ -150,8 +150,8 @@ std::uint64_t keyOf(CellRef c) { return std::uint64_t{c.record} << 16 | c.slot; 
 // new stream, by where they were.
 class MovedCells {
 public:
-    explicit MovedCells(const std::vector<ListRow>& marked) {
-        for (const ListRow& r : marked) {
+    explicit MovedCells(const std::vector<RowCells>& marked) {
+        for (const RowCells& r : marked) {
             for (const CellRef c : {r.serial, r.flag}) {
                 if (c.exists()) wanted_.push_back(keyOf(c));
             }
@@ -181,12 +181,12 @@ private:
 
 }  // namespace
 
-bool verifyRewrittenRecords(std::string_view now, const SerialTable& before, const std::vector<ListRow>& marked,
+bool verifyRewrittenRecords(std::string_view now, const SerialTable& before, const std::vector<RowCells>& marked,
                             const std::vector<Pieces::Span>& changed) {
     const std::string_view was = before.stream;
     if (now.size() != was.size()) return false;
     std::vector<std::uint64_t> flags;  // the marked flags, by record and place
-    for (const ListRow& r : marked) {
+    for (const RowCells& r : marked) {
         if (r.flag.exists()) flags.push_back(keyOf(r.flag));
     }
     std::sort(flags.begin(), flags.end());
@@ -228,13 +228,13 @@ bool verifyRewrittenRecords(std::string_view now, const SerialTable& before, con
         }
         moved.sort();
         // Every marked row burned: judged again where its flag was rewritten, as read before elsewhere.
-        for (const ListRow& r : marked) {
+        for (const RowCells& r : marked) {
             const auto flag = r.flag.exists() ? moved.of(r.flag) : std::nullopt;
             if (!flag) {
                 if (r.state != FlagState::Burned) bad("flag of row " + std::to_string(r.row) + " not marked");
                 continue;
             }
-            ListRow again = r;
+            RowCells again = r;
             again.flag = *flag;
             again.serial = moved.of(r.serial).value_or(r.serial);
             if (judgeRow(after, again) != RowKind::Serial || again.state != FlagState::Burned)

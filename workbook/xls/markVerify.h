@@ -37,7 +37,7 @@ void verifyMarked(std::string_view newFile, const SerialTable& before, const std
 // a marked row's flag. Those records are read again: laid over the same bytes, they hold the same
 // cells with the same values, the marked flags burned; every other byte is the old one. False when
 // the changes are not of that kind (the full check tells then). Throws MarkVerifyFailed.
-bool verifyRewrittenRecords(std::string_view now, const SerialTable& before, const std::vector<ListRow>& marked,
+bool verifyRewrittenRecords(std::string_view now, const SerialTable& before, const std::vector<RowCells>& marked,
                             const std::vector<Pieces::Span>& changed);
 
 }  // namespace serials
