@@ -29,6 +29,10 @@ public:
 
 namespace {
 
+// Up to this many serials left, the count asks the burned set of each; beyond, it makes the burned
+// serials' texts once (a burned set of texts is looked through from its first for each question).
+constexpr std::size_t kAskedOneByOne = 16;
+
 // What one walk over the rows tells: the counts, the first row whose own flag is free, and the
 // serials of the rows by their flags.
 struct Summary {
@@ -163,6 +167,13 @@ public:
     std::size_t freeCount() const override {
         std::unordered_set<std::string> offered = summary_.free.texts(rows_.strings());
         if (summary_.burned.empty()) return offered.size();
+        // Few serials left, the usual list's state: each is asked of the burned set as it is kept,
+        // without making the texts of every burned serial.
+        if (offered.size() <= kAskedOneByOne) {
+            std::erase_if(offered,
+                          [&](const std::string& s) { return summary_.burned.holds(SerialKey(s, rows_.strings())); });
+            return offered.size();
+        }
         const std::unordered_set<std::string> burned = summary_.burned.texts(rows_.strings());
         std::erase_if(offered, [&](const std::string& s) { return burned.count(s) > 0; });
         return offered.size();

@@ -1,5 +1,7 @@
 #include "workbook/workbookQuery.h"
 
+#include <utility>
+
 namespace {
 
 // A serial held in the workbook: the lock and the mark prepared under it. The lock is held from
@@ -23,11 +25,15 @@ private:
 }  // namespace
 
 std::optional<std::string> WorkbookQuery::nextFree() {
-    const SheetAnswer next = RunSheetQuery(*this, SheetStatement::FirstFreeSerial);
+    leftAtNext_.reset();
+    const serials::SerialSheet sheet = serials::SerialSheet::read(path_);
+    const SheetAnswer next = RunSheetQuery(sheet, SheetStatement::FirstFreeSerial);
+    leftAtNext_ = sheet.freeCount();
     return next.rows > 0 ? next.value : std::nullopt;
 }
 
 std::unique_ptr<serials::SerialClaim> WorkbookQuery::claim(std::string_view serial) {
+    leftAtNext_.reset();
     try {
         return std::make_unique<WorkbookClaim>(path_, serial);
     } catch (const serials::WorkbookMissing&) {
@@ -38,6 +44,7 @@ std::unique_ptr<serials::SerialClaim> WorkbookQuery::claim(std::string_view seri
 }
 
 std::optional<std::size_t> WorkbookQuery::freeCount() {
+    if (const auto left = std::exchange(leftAtNext_, std::nullopt)) return left;
     try {
         return serials::SerialSheet::read(path_).freeCount();
     } catch (const serials::WorkbookMissing&) {
@@ -47,7 +54,10 @@ std::optional<std::size_t> WorkbookQuery::freeCount() {
 }
 
 SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement) {
-    const serials::SerialSheet sheet = serials::SerialSheet::read(query.Path());
+    return RunSheetQuery(serials::SerialSheet::read(query.Path()), statement);
+}
+
+SheetAnswer RunSheetQuery(const serials::SerialSheet& sheet, SheetStatement statement) {
     switch (statement) {
     case SheetStatement::FirstFreeSerial: {
         auto first = sheet.firstFree();

@@ -26,6 +26,7 @@ public:
     void SetConnection(std::string path) {
         path_ = std::move(path);
         picked_ = true;
+        leftAtNext_.reset();
     }
     const std::string& Path() const { return path_; }
 
@@ -34,11 +35,14 @@ public:
     // read that judges the serial. No workbook at all (none picked and none at the initial path)
     // is no list: nullptr.
     std::unique_ptr<serials::SerialClaim> claim(std::string_view serial) override;
+    // Right after nextFree(), the count of the same read (the window asks for both at once, and
+    // the workbook is read once for them); otherwise the workbook as it is on disk now.
     std::optional<std::size_t> freeCount() override;
 
 private:
     std::string path_ = InitialPath;
     bool picked_ = false;
+    std::optional<std::size_t> leftAtNext_;  // the count of nextFree()'s read, until asked or a claim
 };
 
 // The statements that return rows.
@@ -54,3 +58,5 @@ struct SheetAnswer {
 // Runs the statement on the workbook as it is on disk now. Errors of the workbook
 // (serials::WorkbookError) are not caught here.
 SheetAnswer RunSheetQuery(WorkbookQuery& query, SheetStatement statement);
+// The same on a sheet already read.
+SheetAnswer RunSheetQuery(const serials::SerialSheet& sheet, SheetStatement statement);

@@ -188,6 +188,14 @@ TEST(WriteSerial, WithNoWorkbookAtAllTheSerialIsWrittenUnchecked) {
 }
 
 // The serials left, as the status bar shows them: the distinct serials nextFree() can still give.
+// Twenty free serials, one of them also on a burned row.
+std::string manyLeft() {
+    std::vector<xlsb::Row> rows;
+    for (int i = 0; i < 20; ++i) rows.push_back({i + 1, {xlsb::label(i + 1, 0, "F" + std::to_string(i)), xlsb::number(i + 1, 1, 0)}});
+    rows.push_back({21, {xlsb::label(21, 0, "F3"), xlsb::number(21, 1, 1)}});
+    return xlsb::xls(xlsb::serialList(rows));
+}
+
 TEST(SerialsLeft, AreCountedByTheRuleTheNextFreeSerialFollows) {
     using xlsb::label;
     using xlsb::number;
@@ -215,6 +223,7 @@ TEST(SerialsLeft, AreCountedByTheRuleTheNextFreeSerialFollows) {
          xlsb::xls(xlsb::serialList({{1, {label(1, 0, "A"), number(1, 1, 1)}},
                                      {2, {label(2, 0, "A"), number(2, 1, 0)}}})),
          0},
+        {"more left than are asked of the burned one by one", manyLeft(), 19},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +232,9 @@ TEST(SerialsLeft, AreCountedByTheRuleTheNextFreeSerialFollows) {
         testfiles::writeFile(path, c.book);
         WorkbookQuery list;
         list.SetConnection(path);
+        EXPECT_EQ(list.freeCount(), c.left);
+        // Counted from the read that found the next free serial, as the window asks for both.
+        list.nextFree();
         EXPECT_EQ(list.freeCount(), c.left);
     }
 
@@ -241,6 +253,12 @@ TEST(SerialsLeft, AreCountedByTheRuleTheNextFreeSerialFollows) {
     ASSERT_EQ(serials::writeSerial(station, phone, "S7").outcome, WriteOutcome::Written);
     EXPECT_EQ(station.freeCount(), 0u);
     EXPECT_EQ(station.nextFree(), std::nullopt);
+    // The count of the next free serial's read answers once: the one after is the file's again.
+    testfiles::writeFile(path, listWorkbook());
+    EXPECT_EQ(station.nextFree(), "S1");
+    testfiles::writeFile(path, xlsb::xls(xlsb::serialList({{1, {xlsb::label(1, 0, "S1"), xlsb::number(1, 1, 1)}}})));
+    station.freeCount();
+    EXPECT_EQ(station.freeCount(), 0u);
 
     // No list at all: nothing picked and nothing at the initial path.
     const auto cwd = std::filesystem::current_path();
