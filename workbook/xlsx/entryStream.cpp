@@ -16,7 +16,7 @@ namespace xlsx {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-constexpr std::size_t kChunksAhead = 4;
+constexpr std::size_t kChunksAhead = 4, kChunkAhead = 1 << 17;
 constexpr std::uint64_t kMiB = 1 << 20;
 constexpr std::uint16_t kStored = 0, kDeflated = 8;
 
@@ -66,23 +66,27 @@ struct EntryStream::Ahead {
         for (;;) {
             {
                 std::unique_lock lock(mutex);
+                producerWaits = true;
                 changed.wait(lock, [&] { return stopping || made - released < kChunksAhead; });
+                producerWaits = false;
                 if (stopping) return;
             }
             Slot& slot = slots[made % kChunksAhead];
             bool last = false;
             try {
-                slot.chunk = stream.produce(slot.buffer);
+                slot.chunk = stream.produce(slot.buffer, kChunkAhead);
                 last = slot.chunk.empty();
             } catch (...) {
                 slot.failure = std::current_exception();
                 last = true;
             }
+            bool wake;
             {
                 const std::lock_guard lock(mutex);
                 ++made;
+                wake = readerWaits;
             }
-            changed.notify_all();
+            if (wake) changed.notify_all();
             if (last) return;
         }
     }
@@ -94,8 +98,10 @@ struct EntryStream::Ahead {
         {
             std::unique_lock lock(mutex);
             released = taken;  // the chunk handed out before is done with
-            changed.notify_all();
+            if (producerWaits) changed.notify_all();
+            readerWaits = true;
             changed.wait(lock, [&] { return made > taken; });
+            readerWaits = false;
             at = taken++ % kChunksAhead;
         }
         const Slot& slot = slots[at];
@@ -109,6 +115,7 @@ struct EntryStream::Ahead {
     std::condition_variable changed;
     std::size_t made = 0, taken = 0, released = 0;  // slots counted from the first
     bool stopping = false;
+    bool producerWaits = false, readerWaits = false;  // a side is woken only when it waits
     // The reader's own: the fault it met, or the end.
     std::exception_ptr failure;
     bool ended = false;
@@ -142,20 +149,20 @@ void EntryStream::fail(std::string text) {
 }
 
 std::string_view EntryStream::more() {
-    const std::string_view out = ahead_ ? ahead_->take() : produce(buffer_);
+    const std::string_view out = ahead_ ? ahead_->take() : produce(buffer_, kChunk);
     handed_ += out.size();
     return out;
 }
 
-std::string_view EntryStream::produce(std::string& buffer) {
+std::string_view EntryStream::produce(std::string& buffer, std::size_t size) {
     if (failure_) throw BadXlsx(*failure_);
     if (done_) return {};
     std::string_view out;
     if (!inflater_) {
-        out = in_.substr(0, kChunk);
+        out = in_.substr(0, size);
         in_.remove_prefix(out.size());
     } else {
-        buffer.resize(kChunk);
+        buffer.resize(size);
         z_stream& z = inflater_->z;
         z.next_out = reinterpret_cast<Bytef*>(buffer.data());
         z.avail_out = static_cast<uInt>(buffer.size());

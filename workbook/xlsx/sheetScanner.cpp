@@ -1,5 +1,6 @@
 #include "workbook/xlsx/sheetScanner.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "workbook/xlsx/stringItem.h"
@@ -69,6 +70,14 @@ void setNumber(CellValue& out, std::string_view text) {
     text = trimmedXml(text);
     if (text.empty()) return;
     if (text.starts_with('+')) text.remove_prefix(1);
+    // Whole numbers of up to 15 digits are exact in a double: made without the general parse.
+    if (text.size() <= 15 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        double whole = 0;
+        for (char c : text) whole = whole * 10 + (c - '0');
+        out.kind = ValueKind::Number;
+        out.number = whole;
+        return;
+    }
     const auto n = parsed<double>(text);
     if (!n) failDamaged("单元格的数值“" + std::string(text.substr(0, 40)) + "”无效");
     out.kind = ValueKind::Number;
@@ -109,20 +118,118 @@ void setValue(CellValue& out, std::string_view type, const Content& c, const Sha
     }
 }
 
-// The attributes of a <c> the scan needs, from one pass over them all.
-struct CellAttributes {
+// An opening <c> tag, as much of it as the scan needs.
+struct CellTag {
+    std::string_view prefix, attributes;  // attributes raw, as XmlToken gives them
     std::optional<std::string_view> r, t;
+    bool selfClosed = false;
+    std::uint64_t begin = 0, end = 0;
 };
-CellAttributes cellAttributes(std::string_view attributes) {
-    CellAttributes out;
+
+// The attributes of a <c> the scan needs, from one pass over them all.
+void cellAttributes(std::string_view attributes, CellTag& out) {
     XmlAttribute a;
     for (std::size_t at = 0; nextAttribute(attributes, at, a);) {
         if (!a.prefix.empty()) continue;
         if (a.name == "r" && !out.r) out.r = a.raw;
         if (a.name == "t" && !out.t) out.t = a.raw;
     }
-    return out;
 }
+
+bool isNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+// The tag `<c ...>` (or `<p:c ...>`, or either self-closed) at the start of `v`, when its
+// attributes are plain: names without a prefix, each after one space, values in double quotes
+// without references or markup. It is read here at the cost of a look at each byte; any other
+// tag (or one cut off at the end of `v`) is left to the general reader, which reads alike what
+// this reads. `length`: the tag's bytes.
+bool plainCellTag(std::string_view v, CellTag& out, std::size_t& length) {
+    std::size_t i = 1;
+    if (v.size() < 4 || v[0] != '<') return false;
+    while (i < v.size() && isNameByte(v[i])) ++i;
+    std::size_t nameEnd = i;
+    if (i < v.size() && v[i] == ':') {
+        if (i == 1) return false;
+        out.prefix = v.substr(1, i - 1);
+        const std::size_t local = ++i;
+        while (i < v.size() && isNameByte(v[i])) ++i;
+        if (v.substr(local, i - local) != "c") return false;
+        nameEnd = i;
+    } else if (v.substr(1, i - 1) == "c") {
+        out.prefix = {};
+    } else {
+        return false;
+    }
+    for (;;) {
+        if (i >= v.size()) return false;
+        if (v[i] == '>' || v[i] == '/') {
+            out.selfClosed = v[i] == '/';
+            if (out.selfClosed && (i + 1 == v.size() || v[i + 1] != '>')) return false;
+            out.attributes = v.substr(nameEnd, i - nameEnd);
+            length = i + 1 + out.selfClosed;
+            return true;
+        }
+        if (v[i++] != ' ') return false;
+        if (i < v.size() && (v[i] == '>' || v[i] == '/')) continue;
+        const std::size_t nameStart = i;
+        while (i < v.size() && isNameByte(v[i])) ++i;
+        if (i == nameStart || v.size() - i < 2 || v[i] != '=' || v[i + 1] != '"') return false;
+        const std::string_view name = v.substr(nameStart, i - nameStart);
+        const std::size_t valueStart = i += 2;
+        for (; i < v.size() && v[i] != '"'; ++i) {
+            if (v[i] == '&' || v[i] == '<' || v[i] == '>') return false;
+        }
+        if (i == v.size()) return false;
+        const std::string_view value = v.substr(valueStart, i++ - valueStart);
+        if (name == "r" && !out.r) out.r = value;
+        if (name == "t" && !out.t) out.t = value;
+    }
+}
+
+// Whether `v` starts with the row's end tag as writers write it (`</row>`, or with the row's
+// prefix); `length`: its bytes. Any other shape goes the general way.
+bool closesRow(std::string_view v, std::string_view prefix, std::size_t& length) {
+    if (!v.starts_with("</")) return false;
+    v.remove_prefix(2);
+    if (!prefix.empty()) {
+        if (!v.starts_with(prefix) || v.size() <= prefix.size() || v[prefix.size()] != ':') return false;
+        v.remove_prefix(prefix.size() + 1);
+    }
+    if (!v.starts_with("row>")) return false;
+    length = 2 + (prefix.empty() ? 0 : prefix.size() + 1) + 4;
+    return true;
+}
+
+// The length of `<is><t>text</t></is></c>` (each tag with `prefix`, none with attributes, the text
+// without markup) at the start of `v`, or 0. Such a cell's content is passed over at the cost of
+// a few comparisons, where the general way would make a token of each tag.
+std::size_t plainInlineString(std::string_view v, std::string_view prefix) {
+    const auto tag = [&](std::size_t& at, bool closing, std::string_view name) {
+        const std::string_view s = v.substr(at);
+        const std::size_t length = 2 + closing + (prefix.empty() ? 0 : prefix.size() + 1) + name.size();
+        if (s.size() < length || s[0] != '<' || (closing && s[1] != '/')) return false;
+        std::string_view q = s.substr(1 + closing);
+        if (!prefix.empty()) {
+            if (!q.starts_with(prefix) || q[prefix.size()] != ':') return false;
+            q.remove_prefix(prefix.size() + 1);
+        }
+        if (!q.starts_with(name) || q[name.size()] != '>') return false;
+        at += length;
+        return true;
+    };
+    std::size_t at = 0;
+    if (!tag(at, false, "is") || !tag(at, false, "t")) return 0;
+    at = v.find('<', at);
+    if (at == std::string_view::npos) return 0;
+    if (!tag(at, true, "t") || !tag(at, true, "is") || !tag(at, true, "c")) return 0;
+    return at;
+}
+
+// Room enough for a <c> tag as writers write it; a longer one goes the general way.
+constexpr std::size_t kCellTagRoom = 256;
 
 // A cell kept from the row before, made ready for this row's.
 void reset(ScannedCell& cell) {
@@ -190,53 +297,81 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
     std::size_t used = 0;
     bool placed = false;
     for (;;) {
-        const XmlToken& t = xml_.next();
-        if (t.kind == Kind::End) failDamaged("XML 不完整");
-        if (t.closes("row")) {
-            if (!placed) row.flagPlace = t.begin;
+        CellTag tag;
+        std::size_t length = 0;
+        const std::string_view ahead = xml_.ahead(kCellTagRoom);
+        if (closesRow(ahead, row.prefix, length)) {
+            if (!placed) row.flagPlace = xml_.offset();
+            xml_.take(length);
             row.cells.resize(used);
             return;
         }
-        if (!t.opens("c")) {
-            if (t.kind == Kind::Open) xml_.skipElement();
-            continue;
+        if (plainCellTag(ahead, tag, length)) {
+            tag.begin = xml_.offset();
+            xml_.take(length);
+            tag.end = xml_.offset();
+        } else {
+            const XmlToken& t = xml_.next();
+            if (t.kind == Kind::End) failDamaged("XML 不完整");
+            if (t.closes("row")) {
+                if (!placed) row.flagPlace = t.begin;
+                row.cells.resize(used);
+                return;
+            }
+            if (!t.opens("c")) {
+                if (t.kind == Kind::Open) xml_.skipElement();
+                continue;
+            }
+            cellAttributes(t.attributes, tag);
+            tag.prefix = t.prefix;
+            tag.attributes = t.attributes;
+            tag.selfClosed = t.kind == Kind::SelfClosed;
+            tag.begin = t.begin;
+            tag.end = t.end;
         }
-        const CellAttributes a = cellAttributes(t.attributes);
         std::uint32_t col = static_cast<std::uint32_t>(lastCol + 1);
-        if (a.r) {
-            const Reference ref = reference(trimmedXml(*a.r));
+        if (tag.r) {
+            const Reference ref = reference(trimmedXml(*tag.r));
             if (explicitNumber && !ref.row.empty() && index(ref.row) != row.number)
-                failDamaged("单元格引用“" + std::string(*a.r) + "”不在第 " + std::to_string(row.number) + " 行");
+                failDamaged("单元格引用“" + std::string(*tag.r) + "”不在第 " + std::to_string(row.number) + " 行");
             col = ref.col;
         }
         if (static_cast<std::int64_t>(col) <= lastCol || col >= kMaxCol)
             failDamaged("第 " + std::to_string(row.number) + " 行的单元格顺序错乱");
         lastCol = col;
-        const bool selfClosed = t.kind == Kind::SelfClosed;
         if (watched_ && !placed && col > watched_->second) {
-            row.flagPlace = t.begin;
+            row.flagPlace = tag.begin;
             placed = true;
         }
         if (watched_ && col != watched_->first && col != watched_->second) {
-            if (!selfClosed) xml_.skipElement();
+            // A plain <v> or inline string passed over as the general way would, at the cost of a
+            // few comparisons. (The prefix copied: reading on may move the bytes the tag's views
+            // point into.)
+            if (tag.selfClosed) continue;
+            const std::string prefix(tag.prefix);
+            if (const std::size_t skip = plainInlineString(xml_.ahead(kCellTagRoom), prefix)) {
+                xml_.take(skip);
+            } else if (!xml_.plainChild(prefix, "v", "c")) {
+                xml_.skipElement();
+            }
             continue;
         }
         if (used == row.cells.size()) row.cells.emplace_back();
         ScannedCell& cell = row.cells[used++];
         reset(cell);
         cell.col = col;
-        cell.begin = t.begin;
-        cell.end = t.end;
-        cell.prefix.assign(t.prefix);
-        cell.attributes.assign(t.attributes);
-        if (!a.t) {
+        cell.begin = tag.begin;
+        cell.end = tag.end;
+        cell.prefix.assign(tag.prefix);
+        cell.attributes.assign(tag.attributes);
+        if (!tag.t) {
             cell.type.clear();
-        } else if (a.t->find('&') == std::string_view::npos) {
-            cell.type.assign(*a.t);
+        } else if (tag.t->find('&') == std::string_view::npos) {
+            cell.type.assign(*tag.t);
         } else {
-            cell.type = decodeXml(*a.t, true);
+            cell.type = decodeXml(*tag.t, true);
         }
-        readCell(cell, selfClosed);
+        readCell(cell, tag.selfClosed);
     }
 }
 
