@@ -6,8 +6,10 @@
 #include <limits>
 
 #include "serials/serialText.h"
+#include "workbook/xlsx/entryStream.h"
 #include "workbook/xlsx/flagCell.h"
-#include "workbook/xlsx/trailingRewrite.h"
+#include "workbook/xlsx/parallelDeflate.h"
+#include "workbook/xlsx/partEdits.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/xmlText.h"
 #include "workbook/xlsx/zipBytes.h"
@@ -34,8 +36,6 @@ PartEdit editOf(const ToMark& m, const FlagColumn& column) {
     if (m.row.flag) return {m.row.flag->begin, m.row.flag->end, cell};
     return {m.row.flagPlace, m.row.flagPlace, cell};
 }
-
-constexpr std::uint64_t kSettleStep = 1 << 16;
 
 std::string styleOf(std::string_view attributes) { return std::string(rawAttribute(attributes, "s").value_or("")); }
 
@@ -110,20 +110,23 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
+// The sheet part of `book` with `edits` made (in order, none overlapping), deflated anew.
+DeflatedPart rewritten(const XlsxBook& book, std::vector<PartEdit> edits) {
+    EntryStream part(book.zip(), book.sheet(), PartKind::Sheet);
+    EditedPart edited(part, std::move(edits));
+    return deflatePart(edited);
+}
+
 }  // namespace
 
+// One read of the sheet finds the rows and works out each edit; only when there is one is the
+// part rewritten, after the read: a flag whose kind waits on the whole column (an empty one, a
+// truth value, an error) is written as the column is once it is read.
 MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(fileBytes) {
-    // The part is rewritten while it is read: the edits go to the rewrite as rows are read. An
-    // edit whose kind waits on the whole column (an empty flag, a truth value, an error) holds
-    // the rewrite, and every edit after it, until the column is read.
-    TrailingRewrite rewrite(book_);
-    EditFeed& feed = rewrite.feed();
-    std::vector<ToMark> held;
-    std::size_t edits = 0;
+    std::vector<ToMark> toMark;
     FlagColumn column;
     column.sharedOne = book_.strings().one();
     std::size_t numberFlags = 0, textFlags = 0, place = 0;
-    std::uint64_t settled = 0;
     std::optional<std::string> nearestStyle;
     RowDigest digest;
     ListWalk walk(book_);
@@ -141,27 +144,18 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(
             marked_.push_back(place);
             if (r.state != FlagState::Burned) {
                 if (r.flag && r.flag->formula) throw BadXlsx(texts::formulaFlag);
-                ToMark m{r, nearestStyle ? *nearestStyle : styleOf(r.serialAttributes)};
-                ++edits;
-                if (held.empty() && kindKnown(kind)) {
-                    feed.add(editOf(m, column));
-                } else {
-                    held.push_back(std::move(m));
-                }
+                toMark.push_back({r, nearestStyle ? *nearestStyle : styleOf(r.serialAttributes)});
             }
         }
         if (r.flag) nearestStyle = styleOf(r.flag->attributes);
-        // Up to this row's flag, nothing more changes; said once in a while, not at every row.
-        const std::uint64_t point = r.flag ? r.flag->begin : r.flagPlace;
-        if (held.empty() && (point - settled >= kSettleStep || isSerial)) feed.settle(settled = point);
     }
     expected_ = digest.value() ^ walk.notSerials();
     listRows_ = place;
-    if (edits == 0) return;  // the rewrite is cancelled
+    if (toMark.empty()) return;
     column.texts = textFlags > numberFlags;
-    for (const ToMark& m : held) feed.add(editOf(m, column));
-    feed.finish();
-    file_ = withEntryReplaced(book_.zip(), book_.sheet(), rewrite.result());
+    std::vector<PartEdit> edits;
+    for (const ToMark& m : toMark) edits.push_back(editOf(m, column));
+    file_ = withEntryReplaced(book_.zip(), book_.sheet(), rewritten(book_, std::move(edits)));
 }
 
 serials::SerialStatus MarkPlan::status() const {

@@ -1,0 +1,40 @@
+#include "workbook/xlsx/partEdits.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace xlsx {
+
+// Takes the part's next chunk.
+void EditedPart::nextChunk() {
+    chunkAt_ += chunk_.size();
+    chunk_ = part_.more();
+    partDone_ = chunk_.empty();
+}
+
+// Hands on a run of the part's bytes up to the next edit, or an edit's text.
+std::string_view EditedPart::more() {
+    for (;;) {
+        while (!partDone_ && at_ >= chunkAt_ + chunk_.size()) nextChunk();
+        const PartEdit* edit = nextEdit_ < edits_.size() ? &edits_[nextEdit_] : nullptr;
+        if (edit && edit->begin < at_) throw std::logic_error("edits out of order");
+        if (edit && edit->begin == at_) {
+            ++nextEdit_;
+            at_ = edit->end;
+            if (edit->text.empty()) continue;
+            return edit->text;
+        }
+        if (partDone_) {
+            if (edit) throw std::logic_error("an edit past the part's end");
+            return {};
+        }
+        std::uint64_t stop = chunkAt_ + chunk_.size();
+        if (edit) stop = std::min(stop, edit->begin);
+        const std::string_view out =
+            chunk_.substr(static_cast<std::size_t>(at_ - chunkAt_), static_cast<std::size_t>(stop - at_));
+        at_ = stop;
+        return out;
+    }
+}
+
+}  // namespace xlsx
