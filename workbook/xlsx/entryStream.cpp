@@ -16,7 +16,9 @@ namespace xlsx {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-constexpr std::size_t kChunksAhead = 4, kChunkAhead = 1 << 17;
+// Four 64 KiB chunks at a time: once they are full, the thread ahead waits until the reader is
+// done with two of them, so that it is woken once every other chunk rather than at each.
+constexpr std::size_t kChunksAhead = 4, kChunkAhead = 1 << 17, kRefill = kChunksAhead / 2;
 constexpr std::uint64_t kMiB = 1 << 20;
 constexpr std::uint16_t kStored = 0, kDeflated = 8;
 
@@ -66,9 +68,11 @@ struct EntryStream::Ahead {
         for (;;) {
             {
                 std::unique_lock lock(mutex);
-                producerWaits = true;
-                changed.wait(lock, [&] { return stopping || made - released < kChunksAhead; });
-                producerWaits = false;
+                if (made - released == kChunksAhead) {
+                    producerWaits = true;
+                    changed.wait(lock, [&] { return stopping || made - released <= kChunksAhead - kRefill; });
+                    producerWaits = false;
+                }
                 if (stopping) return;
             }
             Slot& slot = slots[made % kChunksAhead];
@@ -98,7 +102,7 @@ struct EntryStream::Ahead {
         {
             std::unique_lock lock(mutex);
             released = taken;  // the chunk handed out before is done with
-            if (producerWaits) changed.notify_all();
+            if (producerWaits && made - released <= kChunksAhead - kRefill) changed.notify_all();
             readerWaits = true;
             changed.wait(lock, [&] { return made > taken; });
             readerWaits = false;

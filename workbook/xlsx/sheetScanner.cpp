@@ -24,15 +24,23 @@ std::optional<Number> parsed(std::string_view s) {
     return n;
 }
 
-// A row number or a shared string's index: digits alone.
-std::optional<std::uint32_t> index(std::string_view s) {
-    if (s.empty() || s.size() > 9) return parsed<std::uint32_t>(s);  // nine digits cannot overflow
+// A row number or a shared string's index: digits alone; kNoIndex for anything else. (A plain
+// number rather than an optional: this runs for every cell, and the optional's flag came back
+// through memory.)
+constexpr std::uint64_t kNoIndex = ~std::uint64_t{0};
+std::uint64_t digits(std::string_view s) {
+    if (s.empty() || s.size() > 9) return parsed<std::uint32_t>(s).value_or(kNoIndex);  // nine digits cannot overflow
     std::uint32_t n = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9') return kNoIndex;
         n = n * 10 + static_cast<std::uint32_t>(c - '0');
     }
     return n;
+}
+std::optional<std::uint32_t> index(std::string_view s) {
+    const std::uint64_t n = digits(s);
+    if (n == kNoIndex) return std::nullopt;
+    return static_cast<std::uint32_t>(n);
 }
 
 // A cell reference "AB12" (or "$AB$12"): its column from 0, and its row number when written.
@@ -136,33 +144,61 @@ void cellAttributes(std::string_view attributes, CellTag& out) {
     }
 }
 
-bool isNameByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
+// The bytes of a name as the plain shapes below take them (the rest go the general way), by table.
+struct NameBytes {
+    bool is[256] = {};
+    constexpr NameBytes() {
+        for (int c = 0; c < 256; ++c)
+            is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.';
+    }
+};
+constexpr NameBytes kNameBytes;
+inline bool isNameByte(char c) { return kNameBytes.is[static_cast<unsigned char>(c)]; }
+
+// The name bytes from `at` on, `at` moved past them.
+std::string_view nameAt(std::string_view v, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < v.size() && isNameByte(v[at])) ++at;
+    return v.substr(start, at - start);
 }
 
-// The tag `<c ...>` (or `<p:c ...>`, or either self-closed) at the start of `v`, when its
-// attributes are plain: names without a prefix, each after one space, values in double quotes
-// without references or markup. It is read here at the cost of a look at each byte; any other
-// tag (or one cut off at the end of `v`) is left to the general reader, which reads alike what
-// this reads. `length`: the tag's bytes.
-bool plainCellTag(std::string_view v, CellTag& out, std::size_t& length) {
+// Whether the tag `<prefix:name>` (or `</prefix:name>`, or without a prefix when it is empty)
+// stands at `at` in `v`; moves past it.
+bool plainTagAt(std::string_view v, std::size_t& at, std::string_view prefix, std::string_view name, bool closing) {
+    std::size_t i = at;
+    if (i == v.size() || v[i++] != '<') return false;
+    if (closing && (i == v.size() || v[i++] != '/')) return false;
+    if (!prefix.empty()) {
+        if (v.size() - i <= prefix.size() || v.compare(i, prefix.size(), prefix) != 0 || v[i + prefix.size()] != ':')
+            return false;
+        i += prefix.size() + 1;
+    }
+    for (char c : name) {
+        if (i == v.size() || v[i++] != c) return false;
+    }
+    if (i == v.size() || v[i++] != '>') return false;
+    at = i;
+    return true;
+}
+
+// The opening tag of the element `local` (`<row ...>`, `<p:c ...>`, or self-closed) at the start
+// of `v`, when its attributes are plain: each after one space, its name with at most one prefix,
+// its value in double quotes without references or markup. It is read here at the cost of a look
+// at each byte; any other tag (or one cut off at the end of `v`) is left to the general reader,
+// which reads alike what this reads. `length`: the tag's bytes.
+bool plainTag(std::string_view v, std::string_view local, CellTag& out, std::size_t& length) {
     std::size_t i = 1;
     if (v.size() < 4 || v[0] != '<') return false;
-    while (i < v.size() && isNameByte(v[i])) ++i;
-    std::size_t nameEnd = i;
+    std::string_view name = nameAt(v, i);
+    out.prefix = {};
     if (i < v.size() && v[i] == ':') {
-        if (i == 1) return false;
-        out.prefix = v.substr(1, i - 1);
-        const std::size_t local = ++i;
-        while (i < v.size() && isNameByte(v[i])) ++i;
-        if (v.substr(local, i - local) != "c") return false;
-        nameEnd = i;
-    } else if (v.substr(1, i - 1) == "c") {
-        out.prefix = {};
-    } else {
-        return false;
+        if (name.empty()) return false;
+        out.prefix = name;
+        name = nameAt(v, ++i);
     }
+    if (name != local) return false;
+    const std::size_t nameEnd = i;
     for (;;) {
         if (i >= v.size()) return false;
         if (v[i] == '>' || v[i] == '/') {
@@ -174,62 +210,56 @@ bool plainCellTag(std::string_view v, CellTag& out, std::size_t& length) {
         }
         if (v[i++] != ' ') return false;
         if (i < v.size() && (v[i] == '>' || v[i] == '/')) continue;
-        const std::size_t nameStart = i;
-        while (i < v.size() && isNameByte(v[i])) ++i;
-        if (i == nameStart || v.size() - i < 2 || v[i] != '=' || v[i + 1] != '"') return false;
-        const std::string_view name = v.substr(nameStart, i - nameStart);
+        const std::string_view first = nameAt(v, i);
+        bool prefixed = false;
+        if (i < v.size() && v[i] == ':') {
+            prefixed = true;
+            if (first.empty() || nameAt(v, ++i).empty()) return false;
+        }
+        if (first.empty() || v.size() - i < 2 || v[i] != '=' || v[i + 1] != '"') return false;
         const std::size_t valueStart = i += 2;
         for (; i < v.size() && v[i] != '"'; ++i) {
             if (v[i] == '&' || v[i] == '<' || v[i] == '>') return false;
         }
         if (i == v.size()) return false;
         const std::string_view value = v.substr(valueStart, i++ - valueStart);
-        if (name == "r" && !out.r) out.r = value;
-        if (name == "t" && !out.t) out.t = value;
+        if (prefixed) continue;  // no attribute the scan reads has a prefix
+        if (first == "r" && !out.r) out.r = value;
+        if (first == "t" && !out.t) out.t = value;
     }
+}
+
+// After a cell's opening tag (with `prefix`), at the start of `v`: the length of its content and
+// end tag when they are `<v>text</v></c>` or `<is><t>text</t></is></c>` (no attributes, the text
+// without markup), else 0. `value`: a <v>'s text when it holds no reference either. Such a cell is
+// passed over or read at the cost of a few comparisons, where the general way makes a token of
+// each tag.
+std::size_t plainContent(std::string_view v, std::string_view prefix, std::optional<std::string_view>& value) {
+    std::size_t at = 0;
+    const bool number = plainTagAt(v, at, prefix, "v", false);
+    if (!number && !(plainTagAt(v, at, prefix, "is", false) && plainTagAt(v, at, prefix, "t", false))) return 0;
+    const std::size_t textStart = at;
+    at = v.find('<', at);
+    if (at == std::string_view::npos) return 0;
+    const std::string_view text = v.substr(textStart, at - textStart);
+    if (number ? !plainTagAt(v, at, prefix, "v", true)
+               : !(plainTagAt(v, at, prefix, "t", true) && plainTagAt(v, at, prefix, "is", true)))
+        return 0;
+    if (!plainTagAt(v, at, prefix, "c", true)) return 0;
+    if (number && text.find('&') == std::string_view::npos) value = text;
+    return at;
 }
 
 // Whether `v` starts with the row's end tag as writers write it (`</row>`, or with the row's
 // prefix); `length`: its bytes. Any other shape goes the general way.
 bool closesRow(std::string_view v, std::string_view prefix, std::size_t& length) {
-    if (!v.starts_with("</")) return false;
-    v.remove_prefix(2);
-    if (!prefix.empty()) {
-        if (!v.starts_with(prefix) || v.size() <= prefix.size() || v[prefix.size()] != ':') return false;
-        v.remove_prefix(prefix.size() + 1);
-    }
-    if (!v.starts_with("row>")) return false;
-    length = 2 + (prefix.empty() ? 0 : prefix.size() + 1) + 4;
-    return true;
+    length = 0;
+    return plainTagAt(v, length, prefix, "row", true);
 }
 
-// The length of `<is><t>text</t></is></c>` (each tag with `prefix`, none with attributes, the text
-// without markup) at the start of `v`, or 0. Such a cell's content is passed over at the cost of
-// a few comparisons, where the general way would make a token of each tag.
-std::size_t plainInlineString(std::string_view v, std::string_view prefix) {
-    const auto tag = [&](std::size_t& at, bool closing, std::string_view name) {
-        const std::string_view s = v.substr(at);
-        const std::size_t length = 2 + closing + (prefix.empty() ? 0 : prefix.size() + 1) + name.size();
-        if (s.size() < length || s[0] != '<' || (closing && s[1] != '/')) return false;
-        std::string_view q = s.substr(1 + closing);
-        if (!prefix.empty()) {
-            if (!q.starts_with(prefix) || q[prefix.size()] != ':') return false;
-            q.remove_prefix(prefix.size() + 1);
-        }
-        if (!q.starts_with(name) || q[name.size()] != '>') return false;
-        at += length;
-        return true;
-    };
-    std::size_t at = 0;
-    if (!tag(at, false, "is") || !tag(at, false, "t")) return 0;
-    at = v.find('<', at);
-    if (at == std::string_view::npos) return 0;
-    if (!tag(at, true, "t") || !tag(at, true, "is") || !tag(at, true, "c")) return 0;
-    return at;
-}
-
-// Room enough for a <c> tag as writers write it; a longer one goes the general way.
-constexpr std::size_t kCellTagRoom = 256;
+// Room enough for a cell as writers write it, from its opening tag to its end; a longer one goes
+// the general way.
+constexpr std::size_t kCellRoom = 256;
 
 // A cell kept from the row before, made ready for this row's.
 void reset(ScannedCell& cell) {
@@ -262,27 +292,38 @@ bool SheetScanner::next(ScannedRow& row) {
         return false;
     }
     for (;;) {
-        const XmlToken& t = xml_.next();
-        if (t.kind == Kind::End) failDamaged("XML 不完整");
-        if (t.closes("sheetData")) {
-            done_ = true;
-            while (xml_.next().kind != Kind::End) {}  // the rest, for the part's size and CRC
-            return false;
+        CellTag tag;
+        std::size_t length = 0;
+        if (plainTag(xml_.ahead(kCellRoom), "row", tag, length)) {
+            tag.begin = xml_.offset();
+            xml_.take(length);
+            tag.end = xml_.offset();
+        } else {
+            const XmlToken& t = xml_.next();
+            if (t.kind == Kind::End) failDamaged("XML 不完整");
+            if (t.closes("sheetData")) {
+                done_ = true;
+                while (xml_.next().kind != Kind::End) {}  // the rest, for the part's size and CRC
+                return false;
+            }
+            if (!t.opens("row")) {
+                if (t.kind == Kind::Open) xml_.skipElement();
+                continue;
+            }
+            tag.r = rawAttribute(t.attributes, "r");
+            tag.prefix = t.prefix;
+            tag.selfClosed = t.kind == Kind::SelfClosed;
+            tag.end = t.end;
         }
-        if (!t.opens("row")) {
-            if (t.kind == Kind::Open) xml_.skipElement();
-            continue;
-        }
-        const auto r = rawAttribute(t.attributes, "r");
-        const auto number = r ? index(trimmedXml(*r)) : std::optional<std::uint32_t>(lastRow_ + 1);
-        if (!number || *number == 0 || *number > kMaxRow) failDamaged("行号无效");
-        if (*number <= lastRow_) failDamaged("行的顺序错乱（第 " + std::to_string(*number) + " 行）");
-        lastRow_ = *number;
-        row.number = *number;
-        row.prefix.assign(t.prefix);
-        row.flagPlace = t.end;
-        if (t.kind == Kind::Open) {
-            readCells(row, r.has_value());
+        const std::uint64_t number = tag.r ? digits(trimmedXml(*tag.r)) : lastRow_ + 1;
+        if (number == kNoIndex || number == 0 || number > kMaxRow) failDamaged("行号无效");
+        if (number <= lastRow_) failDamaged("行的顺序错乱（第 " + std::to_string(number) + " 行）");
+        lastRow_ = static_cast<std::uint32_t>(number);
+        row.number = lastRow_;
+        row.prefix.assign(tag.prefix);
+        row.flagPlace = tag.end;
+        if (!tag.selfClosed) {
+            readCells(row, tag.r.has_value());
         } else {
             row.cells.clear();
         }
@@ -296,20 +337,23 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
     std::int64_t lastCol = -1;
     std::size_t used = 0;
     bool placed = false;
+    CellTag tag;  // made once: clearing it whole at each cell costs more than the rest of its look
     for (;;) {
-        CellTag tag;
+        tag.r.reset();
+        tag.t.reset();
         std::size_t length = 0;
-        const std::string_view ahead = xml_.ahead(kCellTagRoom);
-        if (closesRow(ahead, row.prefix, length)) {
+        // The views into `ahead` hold until the reader reads on: a cell of the common shape is
+        // read from them whole, and only then taken.
+        const std::string_view ahead = xml_.ahead(kCellRoom);
+        const bool plain = plainTag(ahead, "c", tag, length);
+        if (plain) {
+            tag.begin = xml_.offset();
+            tag.end = tag.begin + length;
+        } else if (closesRow(ahead, row.prefix, length)) {
             if (!placed) row.flagPlace = xml_.offset();
             xml_.take(length);
             row.cells.resize(used);
             return;
-        }
-        if (plainCellTag(ahead, tag, length)) {
-            tag.begin = xml_.offset();
-            xml_.take(length);
-            tag.end = xml_.offset();
         } else {
             const XmlToken& t = xml_.next();
             if (t.kind == Kind::End) failDamaged("XML 不完整");
@@ -332,7 +376,7 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
         std::uint32_t col = static_cast<std::uint32_t>(lastCol + 1);
         if (tag.r) {
             const Reference ref = reference(trimmedXml(*tag.r));
-            if (explicitNumber && !ref.row.empty() && index(ref.row) != row.number)
+            if (explicitNumber && !ref.row.empty() && digits(ref.row) != row.number)
                 failDamaged("单元格引用“" + std::string(*tag.r) + "”不在第 " + std::to_string(row.number) + " 行");
             col = ref.col;
         }
@@ -343,17 +387,13 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
             row.flagPlace = tag.begin;
             placed = true;
         }
+        // The content and end tag of a plain cell, when they are plain too.
+        std::optional<std::string_view> value;
+        const std::size_t content =
+            plain && !tag.selfClosed ? plainContent(ahead.substr(length), tag.prefix, value) : 0;
         if (watched_ && col != watched_->first && col != watched_->second) {
-            // A plain <v> or inline string passed over as the general way would, at the cost of a
-            // few comparisons. (The prefix copied: reading on may move the bytes the tag's views
-            // point into.)
-            if (tag.selfClosed) continue;
-            const std::string prefix(tag.prefix);
-            if (const std::size_t skip = plainInlineString(xml_.ahead(kCellTagRoom), prefix)) {
-                xml_.take(skip);
-            } else if (!xml_.plainChild(prefix, "v", "c")) {
-                xml_.skipElement();
-            }
+            if (plain) xml_.take(length + content);
+            if (!tag.selfClosed && !content) xml_.skipElement();
             continue;
         }
         if (used == row.cells.size()) row.cells.emplace_back();
@@ -371,6 +411,15 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
         } else {
             cell.type = decodeXml(*tag.t, true);
         }
+        if (value) {
+            cell.end += content;
+            Content c;
+            c.v = value;
+            setValue(cell.value, cell.type, c, strings_, cell.shared);
+            xml_.take(length + content);
+            continue;
+        }
+        if (plain) xml_.take(length);
         readCell(cell, tag.selfClosed);
     }
 }

@@ -28,9 +28,6 @@ struct ToMark {
     std::string style;
 };
 
-// Whether a flag of this kind is marked alike whatever the rest of its column holds.
-bool kindKnown(ValueKind kind) { return kind == ValueKind::Number || kind == ValueKind::Text; }
-
 PartEdit editOf(const ToMark& m, const FlagColumn& column) {
     const std::string cell = markedFlagCell(m.row, column, m.style);
     if (m.row.flag) return {m.row.flag->begin, m.row.flag->end, cell};
