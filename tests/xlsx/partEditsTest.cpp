@@ -1,6 +1,6 @@
 // A sheet part with a mark's edits made: however the part's bytes are cut, every edit is made
 // where it belongs (a span replaced, a text inserted at the start, between tags, at the end) and
-// every other byte is handed on as it was.
+// every other byte is handed on as it was; the bytes each edit replaced are kept aside.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -24,6 +24,7 @@ TEST(EditedPart, MakesEveryEditWhereverTheChunksEnd) {
         std::string out;
         for (std::string_view s; !(s = edited.more()).empty();) out += s;
         EXPECT_EQ(out, want);
+        EXPECT_EQ(edited.replaced(), (std::vector<std::string>{"", "<c r=\"B1\"><v>0</v></c>", "", ""}));
     }
 }
 
@@ -33,6 +34,7 @@ TEST(EditedPart, EditsOutOfOrderOrPastTheEndAreRefused) {
         {{10, 12, "x"}, {5, 6, "y"}},  // out of order
         {{5, 12, "x"}, {8, 9, "y"}},   // overlapping
         {{text.size() + 1, text.size() + 1, "x"}},
+        {{10, text.size() + 1, "x"}},  // a span past the end
     };
     for (const auto& edits : wrong) {
         xlsx::ChunkedBytes part(text, 4);

@@ -1,6 +1,7 @@
 // A sheet part's bytes with a mark's edits made, handed on as the part inflates: each edit
 // replaces a span of the part (a flag cell's XML) by its text, or inserts it where the span is
-// empty. The bytes between edits are the part's own, passed on as they come.
+// empty. The bytes between edits are the part's own, passed on as they come; the bytes each edit
+// replaced are kept aside, for the mark to see that they were what it meant to replace.
 #pragma once
 
 #include <cstddef>
@@ -24,16 +25,20 @@ public:
     EditedPart(ByteSource& part, std::vector<PartEdit> edits) : part_(part), edits_(std::move(edits)) {}
     // Throws BadXlsx (from the part).
     std::string_view more() override;
+    // Once the part is handed on: the bytes each edit replaced, in the edits' order.
+    const std::vector<std::string>& replaced() const { return replaced_; }
 
 private:
-    void nextChunk();
+    bool reach();
 
     ByteSource& part_;
     std::vector<PartEdit> edits_;
     std::string_view chunk_;     // the part's bytes at hand
     std::uint64_t chunkAt_ = 0;  // the offset of chunk_[0]
     std::uint64_t at_ = 0;       // the next byte of the part to hand on
+    std::uint64_t skipTo_ = 0;   // the end of the span of the edit handed on last
     std::size_t nextEdit_ = 0;
+    std::vector<std::string> replaced_;
     bool partDone_ = false;
 };
 

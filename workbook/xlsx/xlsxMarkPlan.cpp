@@ -6,10 +6,12 @@
 #include <limits>
 
 #include "serials/serialText.h"
+#include "workbook/cellFlag.h"
 #include "workbook/xlsx/entryStream.h"
 #include "workbook/xlsx/flagCell.h"
 #include "workbook/xlsx/parallelDeflate.h"
 #include "workbook/xlsx/partEdits.h"
+#include "workbook/xlsx/sheetScanner.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/xmlText.h"
 #include "workbook/xlsx/zipBytes.h"
@@ -107,11 +109,39 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
-// The sheet part of `book` with `edits` made (in order, none overlapping), deflated anew.
-DeflatedPart rewritten(const XlsxBook& book, std::vector<PartEdit> edits) {
-    EntryStream part(book.zip(), book.sheet(), PartKind::Sheet);
-    EditedPart edited(part, std::move(edits));
-    return deflatePart(edited);
+// A flag cell's XML (as the mark writes it, or as the part held it) read alone in row `row`, after
+// an empty cell just left of column `col`, so that a cell without a reference reads in that column
+// as it did among its row's cells: it must read as exactly one cell. Throws MarkMismatch.
+ScannedCell cellAlone(std::string_view xml, std::uint32_t row, std::uint32_t col, const SharedStrings& strings) {
+    const std::string number = std::to_string(row);
+    const std::string before = col == 0 ? std::string() : "<c r=\"" + columnName(col - 1) + number + "\"/>";
+    const std::string sheet = "<worksheet><sheetData><row r=\"" + number + "\">" + before + std::string(xml) +
+                              "</row></sheetData></worksheet>";
+    ChunkedBytes bytes(sheet);
+    SheetScanner scanner(bytes, strings);
+    ScannedRow read;
+    const std::size_t cells = before.empty() ? 1 : 2;
+    try {
+        if (!scanner.next(read) || read.number != row || read.cells.size() != cells)
+            mismatch("flag cell of row " + number + " is not one cell");
+        ScannedCell cell = std::move(read.cells.back());
+        if (scanner.next(read)) mismatch("flag cell of row " + number + " is not one cell");
+        return cell;
+    } catch (const BadXlsx& e) {
+        mismatch("flag cell of row " + number + " unreadable: " + e.what());
+    }
+}
+
+// Whether `bytes` are the planned file's, byte for byte.
+bool holdsExactly(const serials::Pieces& planned, std::string_view bytes) {
+    if (planned.size() != bytes.size()) return false;
+    std::size_t at = 0;
+    bool same = true;
+    planned.visit(0, planned.size(), [&](std::string_view piece) {
+        same = same && bytes.compare(at, piece.size(), piece) == 0;
+        at += piece.size();
+    });
+    return same;
 }
 
 }  // namespace
@@ -127,7 +157,7 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(
     std::optional<std::string> nearestStyle;
     RowDigest digest;
     ListWalk walk(book_);
-    column.col = walk.flagCol();
+    column.col = flagCol_ = walk.flagCol();
     const bool anyRow = serials::isSerialText(serial);  // otherwise no row holds it
     for (ListRow r; walk.next(r); ++place) {
         const bool isSerial = anyRow && r.serialText == serial;
@@ -152,33 +182,64 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(
     column.texts = textFlags > numberFlags;
     std::vector<PartEdit> edits;
     for (const ToMark& m : toMark) edits.push_back(editOf(m, column));
-    file_ = withEntryReplaced(book_.zip(), book_.sheet(), rewritten(book_, std::move(edits)));
+    EntryStream part(book_.zip(), book_.sheet(), PartKind::Sheet);
+    EditedPart edited(part, edits);
+    DeflatedPart deflated = deflatePart(edited);  // each block checked against what it was fed
+    for (std::size_t i = 0; i < toMark.size(); ++i) checkEdit(toMark[i].row, edits[i].text, edited.replaced()[i]);
+    file_ = withEntryReplaced(book_.zip(), book_.sheet(), std::move(deflated));
+}
+
+// The edit of a marked row, judged alone: its text reads as a burned flag of the flag column; the
+// bytes it replaced read as the flag the plan read there (or were none, where the row had no flag
+// cell). Throws MarkMismatch.
+void MarkPlan::checkEdit(const ListRow& row, std::string_view text, std::string_view replaced) {
+    const ScannedCell now = cellAlone(text, row.number, flagCol_, book_.strings());
+    if (now.col != flagCol_ || now.formula || serials::flagState(now.value) != FlagState::Burned)
+        mismatch("flag of row " + std::to_string(row.number) + " not burned");
+    if (!row.flag) {
+        // Where a cell goes among the row's cells is the scan's to tell: the row is read back.
+        if (!replaced.empty()) mismatch("a cell inserted in row " + std::to_string(row.number) + " replaced bytes");
+        readBack_ = true;
+        return;
+    }
+    const ScannedCell was = cellAlone(replaced, row.number, flagCol_, book_.strings());
+    if (was.col != flagCol_ || was.formula != row.flag->formula || !sameValue(was.value, row.flag->value))
+        mismatch("the edit of row " + std::to_string(row.number) + " replaced other bytes than its flag cell");
 }
 
 serials::SerialStatus MarkPlan::status() const {
     return serials::serialStatus(marked_.size(), burned_);
 }
 
-// Reads the new file alone: its rows must fold to what the plan folded from the old one.
+// The file read back must be the planned one, byte for byte, every entry but the sheet part as it
+// was. What the planned sheet part reads as follows from the plan's own checks: its deflated blocks
+// inflate to the bytes fed to the deflater, which are the old part's with the edits made, and each
+// edit replaced the flag cell of a marked row by a burned one. Where an edit inserted a cell, the
+// new file's rows are read back whole and must fold to what the plan folded from the old ones.
 void MarkPlan::verify(std::string_view newFile) const {
+    if (!file_ || !holdsExactly(*file_, newFile)) mismatch("the file read back is not the file planned");
     try {
         const XlsxBook after(newFile);
         checkPackage(book_, after);
-        RowDigest digest;
-        ListWalk now(after);
-        auto nextMarked = marked_.begin();
-        std::size_t place = 0;
-        for (ListRow r; now.next(r); ++place) {
-            const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;
-            nextMarked += isMarked;
-            if (isMarked && r.state != FlagState::Burned)
-                mismatch("flag of row " + std::to_string(r.number) + " not burned");
-            digest.add(r, isMarked);
-        }
-        if (place != listRows_ || (digest.value() ^ now.notSerials()) != expected_) explainMismatch(after);
+        if (readBack_) readBack(after);
     } catch (const BadXlsx& e) {
         throw MarkMismatch(std::string("marked workbook unreadable: ") + e.what());
     }
+}
+
+// Reads the new file's rows alone: they must fold to what the plan folded from the old one.
+void MarkPlan::readBack(const XlsxBook& after) const {
+    RowDigest digest;
+    ListWalk now(after);
+    auto nextMarked = marked_.begin();
+    std::size_t place = 0;
+    for (ListRow r; now.next(r); ++place) {
+        const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;
+        nextMarked += isMarked;
+        if (isMarked && r.state != FlagState::Burned) mismatch("flag of row " + std::to_string(r.number) + " not burned");
+        digest.add(r, isMarked);
+    }
+    if (place != listRows_ || (digest.value() ^ now.notSerials()) != expected_) explainMismatch(after);
 }
 
 // Names the first difference, reading the old file beside the new one, row by row.
