@@ -24,6 +24,16 @@ std::optional<Number> parsed(std::string_view s) {
     return n;
 }
 
+// Whether two short names are the same, byte by byte: a call to compare them would cost more than
+// the comparing.
+[[gnu::always_inline]] inline bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 // A row number or a shared string's index: digits alone; kNoIndex for anything else. (A plain
 // number rather than an optional: this runs for every cell, and the optional's flag came back
 // through memory.)
@@ -100,26 +110,26 @@ void setText(CellValue& out, std::string_view text) {
 // Sets `out` (empty on entry) to the value the cell's type and content make.
 void setValue(CellValue& out, std::string_view type, const Content& c, const SharedStrings& strings,
               std::optional<std::uint32_t>& shared) {
-    if (type.empty() || type == "n") {
+    if (type.empty() || sameName(type, "n")) {
         if (c.v) setNumber(out, *c.v);
-    } else if (type == "s") {
+    } else if (sameName(type, "s")) {
         if (!c.v || trimmedXml(*c.v).empty()) return;
         shared = index(trimmedXml(*c.v));
         if (!shared || *shared >= strings.size()) failDamaged("单元格引用了不存在的共享字符串");
         setText(out, strings.at(*shared));
-    } else if (type == "inlineStr" || type == "str" || type == "d") {
-        if (type == "inlineStr" && c.inlineText) {
+    } else if (sameName(type, "inlineStr") || sameName(type, "str") || sameName(type, "d")) {
+        if (sameName(type, "inlineStr") && c.inlineText) {
             setText(out, *c.inlineText);
         } else if (c.v) {
             setText(out, cookedText(std::string(*c.v), c.vPreserved));
         }
-    } else if (type == "b") {
+    } else if (sameName(type, "b")) {
         if (!c.v || trimmedXml(*c.v).empty()) return;
         const std::string_view b = trimmedXml(*c.v);
         if (b != "0" && b != "1" && b != "true" && b != "false") failDamaged("单元格的逻辑值无效");
         out.kind = ValueKind::Bool;
         out.number = (b == "1" || b == "true") ? 1.0 : 0.0;
-    } else if (type == "e") {
+    } else if (sameName(type, "e")) {
         out.kind = ValueKind::Error;
     } else {
         failDamaged("单元格的类型“" + std::string(type.substr(0, 20)) + "”无效");
@@ -157,7 +167,7 @@ constexpr NameBytes kNameBytes;
 inline bool isNameByte(char c) { return kNameBytes.is[static_cast<unsigned char>(c)]; }
 
 // The name bytes from `at` on, `at` moved past them.
-std::string_view nameAt(std::string_view v, std::size_t& at) {
+[[gnu::always_inline]] inline std::string_view nameAt(std::string_view v, std::size_t& at) {
     const std::size_t start = at;
     while (at < v.size() && isNameByte(v[at])) ++at;
     return v.substr(start, at - start);
@@ -165,7 +175,8 @@ std::string_view nameAt(std::string_view v, std::size_t& at) {
 
 // Whether the tag `<prefix:name>` (or `</prefix:name>`, or without a prefix when it is empty)
 // stands at `at` in `v`; moves past it.
-bool plainTagAt(std::string_view v, std::size_t& at, std::string_view prefix, std::string_view name, bool closing) {
+[[gnu::always_inline]] inline bool plainTagAt(std::string_view v, std::size_t& at, std::string_view prefix,
+                                              std::string_view name, bool closing) {
     std::size_t i = at;
     if (i == v.size() || v[i++] != '<') return false;
     if (closing && (i == v.size() || v[i++] != '/')) return false;
@@ -197,7 +208,7 @@ bool plainTag(std::string_view v, std::string_view local, CellTag& out, std::siz
         out.prefix = name;
         name = nameAt(v, ++i);
     }
-    if (name != local) return false;
+    if (!sameName(name, local)) return false;
     const std::size_t nameEnd = i;
     for (;;) {
         if (i >= v.size()) return false;
@@ -224,8 +235,8 @@ bool plainTag(std::string_view v, std::string_view local, CellTag& out, std::siz
         if (i == v.size()) return false;
         const std::string_view value = v.substr(valueStart, i++ - valueStart);
         if (prefixed) continue;  // no attribute the scan reads has a prefix
-        if (first == "r" && !out.r) out.r = value;
-        if (first == "t" && !out.t) out.t = value;
+        if (first.size() == 1 && first[0] == 'r' && !out.r) out.r = value;
+        if (first.size() == 1 && first[0] == 't' && !out.t) out.t = value;
     }
 }
 
