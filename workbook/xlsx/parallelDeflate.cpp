@@ -117,7 +117,7 @@ private:
 };
 
 // What a worker holds: its deflate and its check.
-struct Worker {
+struct BlockWorker {
     BlockDeflater deflater;
     BlockCheck check;
 };
@@ -147,8 +147,8 @@ private:
 
     void submit(bool last);
     void collectOldest();
-    void work(Worker& worker);
-    static void run(Worker& worker, Job& job);
+    void work(BlockWorker& worker);
+    static void run(BlockWorker& worker, Job& job);
     void stop() noexcept;
 
     std::string block_;   // input not yet handed out, up to a block
@@ -157,7 +157,7 @@ private:
 
     std::string before_;  // the input's last kDeflateWindow bytes before the block collected next
 
-    std::unique_ptr<Worker> inline_;             // with no workers
+    std::unique_ptr<BlockWorker> inline_;             // with no workers
     std::deque<std::unique_ptr<Job>> inFlight_;  // in the stream's order; the oldest is collected first
     std::size_t maxInFlight_ = 0;
     std::mutex mutex_;
@@ -178,14 +178,14 @@ ParallelDeflate::ParallelDeflate() {
     workers_.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i) {
-            auto worker = std::make_unique<Worker>();
+            auto worker = std::make_unique<BlockWorker>();
             try {
                 workers_.emplace_back([this, w = std::move(worker)] { work(*w); });
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: the ones running will do
             }
         }
-        if (workers_.empty()) inline_ = std::make_unique<Worker>();
+        if (workers_.empty()) inline_ = std::make_unique<BlockWorker>();
     } catch (...) {
         stop();  // no destructor runs for a half-made deflate
         throw;
@@ -262,7 +262,7 @@ void ParallelDeflate::collectOldest() {
     inFlight_.pop_front();
 }
 
-void ParallelDeflate::work(Worker& worker) {
+void ParallelDeflate::work(BlockWorker& worker) {
     for (;;) {
         Job* job = nullptr;
         {
@@ -281,7 +281,7 @@ void ParallelDeflate::work(Worker& worker) {
     }
 }
 
-void ParallelDeflate::run(Worker& worker, Job& job) {
+void ParallelDeflate::run(BlockWorker& worker, Job& job) {
     try {
         job.crc = crcOf(job.input);
         worker.deflater.deflateBlock(job.window, job.input, job.last, job.output);

@@ -26,7 +26,7 @@ std::optional<Number> parsed(std::string_view s) {
 
 // Whether two short names are the same, byte by byte: a call to compare them would cost more than
 // the comparing.
-[[gnu::always_inline]] inline bool sameName(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool sameBytes(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] != b[i]) return false;
@@ -38,7 +38,7 @@ std::optional<Number> parsed(std::string_view s) {
 // number rather than an optional: this runs for every cell, and the optional's flag came back
 // through memory.)
 constexpr std::uint64_t kNoIndex = ~std::uint64_t{0};
-std::uint64_t digits(std::string_view s) {
+std::uint64_t decimalIndex(std::string_view s) {
     if (s.empty() || s.size() > 9) return parsed<std::uint32_t>(s).value_or(kNoIndex);  // nine digits cannot overflow
     std::uint32_t n = 0;
     for (char c : s) {
@@ -48,7 +48,7 @@ std::uint64_t digits(std::string_view s) {
     return n;
 }
 std::optional<std::uint32_t> index(std::string_view s) {
-    const std::uint64_t n = digits(s);
+    const std::uint64_t n = decimalIndex(s);
     if (n == kNoIndex) return std::nullopt;
     return static_cast<std::uint32_t>(n);
 }
@@ -110,26 +110,26 @@ void setText(CellValue& out, std::string_view text) {
 // Sets `out` (empty on entry) to the value the cell's type and content make.
 void setValue(CellValue& out, std::string_view type, const Content& c, const SharedStrings& strings,
               std::optional<std::uint32_t>& shared) {
-    if (type.empty() || sameName(type, "n")) {
+    if (type.empty() || sameBytes(type, "n")) {
         if (c.v) setNumber(out, *c.v);
-    } else if (sameName(type, "s")) {
+    } else if (sameBytes(type, "s")) {
         if (!c.v || trimmedXml(*c.v).empty()) return;
         shared = index(trimmedXml(*c.v));
         if (!shared || *shared >= strings.size()) failDamaged("单元格引用了不存在的共享字符串");
         setText(out, strings.at(*shared));
-    } else if (sameName(type, "inlineStr") || sameName(type, "str") || sameName(type, "d")) {
-        if (sameName(type, "inlineStr") && c.inlineText) {
+    } else if (sameBytes(type, "inlineStr") || sameBytes(type, "str") || sameBytes(type, "d")) {
+        if (sameBytes(type, "inlineStr") && c.inlineText) {
             setText(out, *c.inlineText);
         } else if (c.v) {
             setText(out, cookedText(std::string(*c.v), c.vPreserved));
         }
-    } else if (sameName(type, "b")) {
+    } else if (sameBytes(type, "b")) {
         if (!c.v || trimmedXml(*c.v).empty()) return;
         const std::string_view b = trimmedXml(*c.v);
         if (b != "0" && b != "1" && b != "true" && b != "false") failDamaged("单元格的逻辑值无效");
         out.kind = ValueKind::Bool;
         out.number = (b == "1" || b == "true") ? 1.0 : 0.0;
-    } else if (sameName(type, "e")) {
+    } else if (sameBytes(type, "e")) {
         out.kind = ValueKind::Error;
     } else {
         failDamaged("单元格的类型“" + std::string(type.substr(0, 20)) + "”无效");
@@ -208,7 +208,7 @@ bool plainTag(std::string_view v, std::string_view local, CellTag& out, std::siz
         out.prefix = name;
         name = nameAt(v, ++i);
     }
-    if (!sameName(name, local)) return false;
+    if (!sameBytes(name, local)) return false;
     const std::size_t nameEnd = i;
     for (;;) {
         if (i >= v.size()) return false;
@@ -326,7 +326,7 @@ bool SheetScanner::next(ScannedRow& row) {
             tag.selfClosed = t.kind == Kind::SelfClosed;
             tag.end = t.end;
         }
-        const std::uint64_t number = tag.r ? digits(trimmedXml(*tag.r)) : lastRow_ + 1;
+        const std::uint64_t number = tag.r ? decimalIndex(trimmedXml(*tag.r)) : lastRow_ + 1;
         if (number == kNoIndex || number == 0 || number > kMaxRow) failDamaged("行号无效");
         if (number <= lastRow_) failDamaged("行的顺序错乱（第 " + std::to_string(number) + " 行）");
         lastRow_ = static_cast<std::uint32_t>(number);
@@ -387,7 +387,7 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
         std::uint32_t col = static_cast<std::uint32_t>(lastCol + 1);
         if (tag.r) {
             const Reference ref = reference(trimmedXml(*tag.r));
-            if (explicitNumber && !ref.row.empty() && digits(ref.row) != row.number)
+            if (explicitNumber && !ref.row.empty() && decimalIndex(ref.row) != row.number)
                 failDamaged("单元格引用“" + std::string(*tag.r) + "”不在第 " + std::to_string(row.number) + " 行");
             col = ref.col;
         }
