@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "workbook/xlsx/stringItem.h"
 #include "workbook/xlsx/xlsxTexts.h"
@@ -32,6 +33,16 @@ std::optional<Number> parsed(std::string_view s) {
         if (a[i] != b[i]) return false;
     }
     return true;
+}
+
+// `s` set to `v`; in place when they are of a size, as a row's cells mostly are from one row to the
+// next (the same prefix, the same type, attributes of the same length), without the general copy.
+void keep(std::string& s, std::string_view v) {
+    if (s.size() != v.size()) {
+        s.assign(v);
+    } else if (!v.empty()) {
+        std::memcpy(s.data(), v.data(), v.size());
+    }
 }
 
 // A row number or a shared string's index: digits alone; kNoIndex for anything else. (A plain
@@ -331,7 +342,7 @@ bool SheetScanner::next(ScannedRow& row) {
         if (number <= lastRow_) failDamaged("行的顺序错乱（第 " + std::to_string(number) + " 行）");
         lastRow_ = static_cast<std::uint32_t>(number);
         row.number = lastRow_;
-        row.prefix.assign(tag.prefix);
+        keep(row.prefix, tag.prefix);
         row.flagPlace = tag.end;
         if (!tag.selfClosed) {
             readCells(row, tag.r.has_value());
@@ -413,12 +424,12 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
         cell.col = col;
         cell.begin = tag.begin;
         cell.end = tag.end;
-        cell.prefix.assign(tag.prefix);
-        cell.attributes.assign(tag.attributes);
+        keep(cell.prefix, tag.prefix);
+        keep(cell.attributes, tag.attributes);
         if (!tag.t) {
             cell.type.clear();
         } else if (tag.t->find('&') == std::string_view::npos) {
-            cell.type.assign(*tag.t);
+            keep(cell.type, *tag.t);
         } else {
             cell.type = decodeXml(*tag.t, true);
         }
