@@ -25,6 +25,12 @@ std::optional<Number> parsed(std::string_view s) {
     return n;
 }
 
+// The bytes of `v` from `from` to `to`, which lie within it: without substr's check, which keeps
+// it out of line.
+[[gnu::always_inline]] inline std::string_view piece(std::string_view v, std::size_t from, std::size_t to) {
+    return std::string_view(v.data() + from, to - from);
+}
+
 // Whether two short names are the same, byte by byte: a call to compare them would cost more than
 // the comparing.
 [[gnu::always_inline]] inline bool sameBytes(std::string_view a, std::string_view b) {
@@ -83,7 +89,7 @@ Reference reference(std::string_view r) {
     }
     if (letters == 0 || letters > 3 || col > kMaxCol) failDamaged("单元格引用“" + std::string(r) + "”无效");
     out.col = col - 1;
-    out.row = r.substr(i);
+    out.row = piece(r, i, r.size());
     if (out.row.starts_with('$')) out.row.remove_prefix(1);
     return out;
 }
@@ -181,7 +187,7 @@ inline bool isNameByte(char c) { return kNameBytes.is[static_cast<unsigned char>
 [[gnu::always_inline]] inline std::string_view nameAt(std::string_view v, std::size_t& at) {
     const std::size_t start = at;
     while (at < v.size() && isNameByte(v[at])) ++at;
-    return v.substr(start, at - start);
+    return piece(v, start, at);
 }
 
 // Whether the tag `<prefix:name>` (or `</prefix:name>`, or without a prefix when it is empty)
@@ -226,7 +232,7 @@ bool plainTag(std::string_view v, std::string_view local, CellTag& out, std::siz
         if (v[i] == '>' || v[i] == '/') {
             out.selfClosed = v[i] == '/';
             if (out.selfClosed && (i + 1 == v.size() || v[i + 1] != '>')) return false;
-            out.attributes = v.substr(nameEnd, i - nameEnd);
+            out.attributes = piece(v, nameEnd, i);
             length = i + 1 + out.selfClosed;
             return true;
         }
@@ -244,7 +250,7 @@ bool plainTag(std::string_view v, std::string_view local, CellTag& out, std::siz
             if (v[i] == '&' || v[i] == '<' || v[i] == '>') return false;
         }
         if (i == v.size()) return false;
-        const std::string_view value = v.substr(valueStart, i++ - valueStart);
+        const std::string_view value = piece(v, valueStart, i++);
         if (prefixed) continue;  // no attribute the scan reads has a prefix
         if (first.size() == 1 && first[0] == 'r' && !out.r) out.r = value;
         if (first.size() == 1 && first[0] == 't' && !out.t) out.t = value;
@@ -263,7 +269,7 @@ std::size_t plainContent(std::string_view v, std::string_view prefix, std::optio
     const std::size_t textStart = at;
     at = v.find('<', at);
     if (at == std::string_view::npos) return 0;
-    const std::string_view text = v.substr(textStart, at - textStart);
+    const std::string_view text = piece(v, textStart, at);
     if (number ? !plainTagAt(v, at, prefix, "v", true)
                : !(plainTagAt(v, at, prefix, "t", true) && plainTagAt(v, at, prefix, "is", true)))
         return 0;
@@ -412,7 +418,7 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
         // The content and end tag of a plain cell, when they are plain too.
         std::optional<std::string_view> value;
         const std::size_t content =
-            plain && !tag.selfClosed ? plainContent(ahead.substr(length), tag.prefix, value) : 0;
+            plain && !tag.selfClosed ? plainContent(piece(ahead, length, ahead.size()), tag.prefix, value) : 0;
         if (watched_ && col != watched_->first && col != watched_->second) {
             if (plain) xml_.take(length + content);
             if (!tag.selfClosed && !content) xml_.skipElement();
