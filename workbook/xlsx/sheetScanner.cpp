@@ -102,7 +102,7 @@ struct Content {
 };
 
 void setNumber(CellValue& out, std::string_view text) {
-    text = trimmedXml(text);
+    if (text.empty() || isXmlBlank(text.front()) || isXmlBlank(text.back())) text = trimmedXml(text);
     if (text.empty()) return;
     if (text.starts_with('+')) text.remove_prefix(1);
     // Whole numbers of up to 15 digits are exact in a double: made without the general parse.
