@@ -154,11 +154,13 @@ void setValue(CellValue& out, std::string_view type, const Content& c, const Sha
 }
 
 // An opening <c> tag, as much of it as the scan needs.
+// Every field is set by whoever reads the tag, the general way or by its shape; none is set here,
+// so that making one costs nothing (cleared whole, it cost more than reading a cell).
 struct CellTag {
     std::string_view prefix, attributes;  // attributes raw, as XmlToken gives them
     std::optional<std::string_view> r, t;
-    bool selfClosed = false;
-    std::uint64_t begin = 0, end = 0;
+    bool selfClosed;
+    std::uint64_t begin, end;
 };
 
 // The attributes of a <c> the scan needs, from one pass over them all.
@@ -365,7 +367,7 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
     std::int64_t lastCol = -1;
     std::size_t used = 0;
     bool placed = false;
-    CellTag tag;  // made once: clearing it whole at each cell costs more than the rest of its look
+    CellTag tag;
     for (;;) {
         tag.r.reset();
         tag.t.reset();
@@ -442,7 +444,7 @@ void SheetScanner::readCells(ScannedRow& row, bool explicitNumber) {
         if (value) {
             cell.end += content;
             Content c;
-            c.v = value;
+            c.v.emplace(*value);  // (emplaced: a copy of the optional came back through memory, which stalls)
             setValue(cell.value, cell.type, c, strings_, cell.shared);
             xml_.take(length + content);
             continue;
