@@ -109,26 +109,26 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
-// A flag cell's XML (as the mark writes it, or as the part held it) read alone in row `row`, after
-// an empty cell just left of column `col`, so that a cell without a reference reads in that column
-// as it did among its row's cells: it must read as exactly one cell. Throws MarkMismatch.
+// A flag cell's XML (as the mark writes it, or as the part held it) read alone, in a row of its
+// own after an empty cell just left of column `col`, so that a cell without a reference reads in
+// that column as it did among its row's cells. The row states no number, so that the cell's own
+// is taken as the scan took it in the part. It must read as exactly one cell. Throws MarkMismatch.
 ScannedCell cellAlone(std::string_view xml, std::uint32_t row, std::uint32_t col, const SharedStrings& strings) {
-    const std::string number = std::to_string(row);
-    const std::string before = col == 0 ? std::string() : "<c r=\"" + columnName(col - 1) + number + "\"/>";
-    const std::string sheet = "<worksheet><sheetData><row r=\"" + number + "\">" + before + std::string(xml) +
-                              "</row></sheetData></worksheet>";
+    const std::string before = col == 0 ? std::string() : "<c r=\"" + columnName(col - 1) + "1\"/>";
+    const std::string sheet =
+        "<worksheet><sheetData><row>" + before + std::string(xml) + "</row></sheetData></worksheet>";
     ChunkedBytes bytes(sheet);
     SheetScanner scanner(bytes, strings);
     ScannedRow read;
     const std::size_t cells = before.empty() ? 1 : 2;
+    const std::string which = "flag cell of row " + std::to_string(row);
     try {
-        if (!scanner.next(read) || read.number != row || read.cells.size() != cells)
-            mismatch("flag cell of row " + number + " is not one cell");
+        if (!scanner.next(read) || read.cells.size() != cells) mismatch(which + " is not one cell");
         ScannedCell cell = std::move(read.cells.back());
-        if (scanner.next(read)) mismatch("flag cell of row " + number + " is not one cell");
+        if (scanner.next(read)) mismatch(which + " is not one cell");
         return cell;
     } catch (const BadXlsx& e) {
-        mismatch("flag cell of row " + number + " unreadable: " + e.what());
+        mismatch(which + " unreadable: " + e.what());
     }
 }
 
