@@ -1,5 +1,5 @@
 // Marking a serial burned in a .xlsx, bytes in and bytes out, as the .xls engine's MarkPlan
-// (serials/markUpdate.h) does: every row holding the serial gets the flag 1 and nothing else
+// (workbook/xls/markPlan.h) does: every row holding the serial gets the flag 1 and nothing else
 // changes. Only the flag cells' XML in the sheet part is rewritten; that part is deflated anew,
 // every other entry of the zip is referred to as it was.
 #pragma once
