@@ -16,9 +16,10 @@ namespace xlsx {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-// Four 64 KiB chunks at a time: once they are full, the thread ahead waits until the reader is
-// done with two of them, so that it is woken once every other chunk rather than at each.
-constexpr std::size_t kChunksAhead = 4, kRefill = kChunksAhead / 2;
+// Four chunks of 32 KiB ahead (as fast as larger ones, in less memory): once they are full, the
+// thread ahead waits until the reader is done with two of them, so that it is woken once every
+// other chunk rather than at each.
+constexpr std::size_t kChunksAhead = 4, kRefill = kChunksAhead / 2, kChunkAhead = 1 << 15;
 constexpr std::uint64_t kMiB = 1 << 20;
 constexpr std::uint16_t kStored = 0, kDeflated = 8;
 
@@ -78,7 +79,7 @@ struct EntryStream::Ahead {
             Slot& slot = slots[made % kChunksAhead];
             bool last = false;
             try {
-                slot.chunk = stream.produce(slot.buffer);
+                slot.chunk = stream.produce(slot.buffer, kChunkAhead);
                 last = slot.chunk.empty();
             } catch (...) {
                 slot.failure = std::current_exception();
@@ -153,20 +154,20 @@ void EntryStream::fail(std::string text) {
 }
 
 std::string_view EntryStream::more() {
-    const std::string_view out = ahead_ ? ahead_->take() : produce(buffer_);
+    const std::string_view out = ahead_ ? ahead_->take() : produce(buffer_, kChunk);
     handed_ += out.size();
     return out;
 }
 
-std::string_view EntryStream::produce(std::string& buffer) {
+std::string_view EntryStream::produce(std::string& buffer, std::size_t size) {
     if (failure_) throw BadXlsx(*failure_);
     if (done_) return {};
     std::string_view out;
     if (!inflater_) {
-        out = in_.substr(0, kChunk);
+        out = in_.substr(0, size);
         in_.remove_prefix(out.size());
     } else {
-        buffer.resize(kChunk);
+        buffer.resize(size);
         z_stream& z = inflater_->z;
         z.next_out = reinterpret_cast<Bytef*>(buffer.data());
         z.avail_out = static_cast<uInt>(buffer.size());

@@ -37,9 +37,9 @@ public:
     std::uint64_t offset() const { return handed_; }
 
 private:
-    // The next chunk inflated into `buffer` (or the stored bytes' next), checked: the work the
-    // reader's thread or the one ahead of it does.
-    std::string_view produce(std::string& buffer);
+    // The next chunk of up to `size` bytes inflated into `buffer` (or the stored bytes' next),
+    // checked: the work the reader's thread or the one ahead of it does.
+    std::string_view produce(std::string& buffer, std::size_t size);
     std::string_view finish();
     [[noreturn]] void fail(std::string text);
 
