@@ -13,7 +13,8 @@ if [ -f "$root/build/win64/bench/bench_trace.exe" ]; then
   echo
 fi
 /usr/bin/python3 "$root/bench/bench.py" --serialbook "$root/build/host/tools/serialbook" \
-  --click "$root/build/host/bench/bench_click" --work "$root/build/bench"
+  --click "$root/build/host/bench/bench_click" --scan "$root/build/host/bench/bench_scan" \
+  --freexl "$root/build/host/bench/bench_freexl" --work "$root/build/bench"
 echo
 /usr/bin/python3 "$root/bench/bench_xlsx.py" --serialbook "$root/build/host/tools/serialbook" \
-  --rezip "$root/build/host/bench/bench_rezip" --work "$root/build/bench"
+  --inflate "$root/build/host/bench/bench_inflate" --work "$root/build/bench"
