@@ -156,6 +156,31 @@ TEST(XlsxMark, MarksEveryRowOfTheSerialAndOnlyThem) {
     }
 }
 
+// The mark reads each flag cell it changes, and the bytes it replaced, on their own: they must
+// read there as they read in their row, whatever of the row's place the cell takes for granted.
+TEST(XlsxMark, AFlagCellReadsAloneAsInItsRow) {
+    const struct {
+        const char* name;
+        std::string row;
+    } cases[] = {
+        {"no references", "<row><c t=\"inlineStr\"><is><t>S</t></is></c><c><v>0</v></c></row>"},
+        {"a row without a number, its cells naming another",
+         "<row><c r=\"A9\" t=\"inlineStr\"><is><t>S</t></is></c><c r=\"B9\"><v>0</v></c></row>"},
+        {"a text flag", row(2, "S", "<c r=\"B2\" t=\"inlineStr\"><is><t>0</t></is></c>")},
+        {"an empty flag cell, styled", row(2, "S", "<c r=\"B2\" s=\"3\"/>")},
+        {"blanks in the tags", row(2, "S", "<c r=\"B2\"\n t=\"n\" ><v> 0 </v></c>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = book(c.row);
+        const xlsx::MarkPlan plan(file, "S");
+        ASSERT_TRUE(plan.file());
+        const std::string marked = plan.file()->str();
+        EXPECT_NO_THROW(plan.verify(marked));
+        EXPECT_EQ(serials::SerialSheet::parse(marked, "book.xlsx").statusOf("S"), SerialStatus::Burned);
+    }
+}
+
 TEST(XlsxMark, NothingToChangeMakesNoFile) {
     const std::string file =
         book(row(2, "S", "<c r=\"B2\" t=\"inlineStr\"><is><t>1</t></is></c>") +

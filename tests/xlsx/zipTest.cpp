@@ -9,7 +9,7 @@
 #include "workbook/xlsx/byteSource.h"
 #include "workbook/xlsx/entryStream.h"
 #include "workbook/xlsx/parallelDeflate.h"
-#include "workbook/xlsx/trailingRewrite.h"
+#include "workbook/xlsx/partEdits.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/zipArchive.h"
 #include "workbook/xlsx/zipBytes.h"
@@ -34,12 +34,9 @@ std::string zipFailure(const std::string& bytes) {
     return "";
 }
 
-// The part with every edit known from the start, deflated.
+// The part with its edits made, deflated.
 xlsx::DeflatedPart deflatedWith(xlsx::ByteSource& part, const std::vector<xlsx::PartEdit>& edits) {
-    xlsx::EditFeed feed;
-    for (const xlsx::PartEdit& e : edits) feed.add(e);
-    feed.finish();
-    xlsx::EditedSource edited(part, feed);
+    xlsx::EditedPart edited(part, edits);
     return xlsx::deflatePart(edited);
 }
 

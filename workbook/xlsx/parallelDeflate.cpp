@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "workbook/xlsx/xlsxTexts.h"
 
 namespace xlsx {
 namespace {
@@ -72,6 +75,53 @@ private:
     z_stream z_{};
 };
 
+// Inflates a block's output from the window it was deflated with and compares it with the block's
+// input: the written bytes are checked against what was fed to the deflater, as they are made. A
+// block that does not end the stream must leave it between blocks on a byte boundary, as the next
+// block takes it up: the two bytes of an empty final block put after it must then end the stream,
+// with nothing more inflated. Each worker holds its own.
+class BlockCheck {
+public:
+    BlockCheck() {
+        if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    }
+    ~BlockCheck() { inflateEnd(&z_); }
+    BlockCheck(const BlockCheck&) = delete;
+    BlockCheck& operator=(const BlockCheck&) = delete;
+
+    bool inflatesTo(std::string_view window, std::string_view block, bool last, std::string_view output) {
+        if (inflateReset(&z_) != Z_OK) return false;
+        if (!window.empty() && inflateSetDictionary(&z_, reinterpret_cast<const Bytef*>(window.data()),
+                                                    static_cast<uInt>(window.size())) != Z_OK)
+            return false;
+        std::string in(output);
+        if (!last) in.append("\x03\x00", 2);
+        z_.next_in = reinterpret_cast<Bytef*>(in.data());
+        z_.avail_in = static_cast<uInt>(in.size());
+        std::size_t matched = 0;
+        for (;;) {
+            char buffer[1 << 14];
+            z_.next_out = reinterpret_cast<Bytef*>(buffer);
+            z_.avail_out = sizeof buffer;
+            const int status = inflate(&z_, Z_NO_FLUSH);
+            const std::size_t made = sizeof buffer - z_.avail_out;
+            if (block.size() - matched < made || std::memcmp(block.data() + matched, buffer, made) != 0) return false;
+            matched += made;
+            if (status == Z_STREAM_END) return matched == block.size() && z_.avail_in == 0;
+            if (status != Z_OK) return false;
+        }
+    }
+
+private:
+    z_stream z_{};
+};
+
+// What a worker holds: its deflate and its check.
+struct BlockWorker {
+    BlockDeflater deflater;
+    BlockCheck check;
+};
+
 // The blocks handed to the workers in order and their output collected in the same order.
 class ParallelDeflate {
 public:
@@ -97,15 +147,17 @@ private:
 
     void submit(bool last);
     void collectOldest();
-    void work(BlockDeflater& deflater);
-    static void run(BlockDeflater& deflater, Job& job);
+    void work(BlockWorker& worker);
+    static void run(BlockWorker& worker, Job& job);
     void stop() noexcept;
 
     std::string block_;   // input not yet handed out, up to a block
     std::string window_;  // the input's last kDeflateWindow bytes before block_
     DeflatedPart out_;
 
-    std::unique_ptr<BlockDeflater> inline_;      // with no workers
+    std::string before_;  // the input's last kDeflateWindow bytes before the block collected next
+
+    std::unique_ptr<BlockWorker> inline_;             // with no workers
     std::deque<std::unique_ptr<Job>> inFlight_;  // in the stream's order; the oldest is collected first
     std::size_t maxInFlight_ = 0;
     std::mutex mutex_;
@@ -126,14 +178,14 @@ ParallelDeflate::ParallelDeflate() {
     workers_.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i) {
-            auto deflater = std::make_unique<BlockDeflater>();
+            auto worker = std::make_unique<BlockWorker>();
             try {
-                workers_.emplace_back([this, d = std::move(deflater)] { work(*d); });
+                workers_.emplace_back([this, w = std::move(worker)] { work(*w); });
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: the ones running will do
             }
         }
-        if (workers_.empty()) inline_ = std::make_unique<BlockDeflater>();
+        if (workers_.empty()) inline_ = std::make_unique<BlockWorker>();
     } catch (...) {
         stop();  // no destructor runs for a half-made deflate
         throw;
@@ -200,13 +252,17 @@ void ParallelDeflate::collectOldest() {
         done_.wait(lock, [&] { return job.done; });
     }
     if (job.failure) std::rethrow_exception(job.failure);
+    // Each block was checked from its window: the windows must be the input before each block,
+    // and the blocks joined in the input's order, for the joined stream to inflate to the input.
+    if (job.window != before_) throw MarkMismatch("deflate: a block's window is not the input before it");
+    if (!job.last) before_.assign(job.input, job.input.size() - kDeflateWindow, kDeflateWindow);
     out_.data += job.output;
     out_.crc = static_cast<std::uint32_t>(crc32_combine(out_.crc, job.crc, static_cast<z_off_t>(job.input.size())));
     out_.size += job.input.size();
     inFlight_.pop_front();
 }
 
-void ParallelDeflate::work(BlockDeflater& deflater) {
+void ParallelDeflate::work(BlockWorker& worker) {
     for (;;) {
         Job* job = nullptr;
         {
@@ -216,7 +272,7 @@ void ParallelDeflate::work(BlockDeflater& deflater) {
             job = queue_.front();
             queue_.pop_front();
         }
-        run(deflater, *job);
+        run(worker, *job);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job->done = true;
@@ -225,10 +281,12 @@ void ParallelDeflate::work(BlockDeflater& deflater) {
     }
 }
 
-void ParallelDeflate::run(BlockDeflater& deflater, Job& job) {
+void ParallelDeflate::run(BlockWorker& worker, Job& job) {
     try {
         job.crc = crcOf(job.input);
-        deflater.deflateBlock(job.window, job.input, job.last, job.output);
+        worker.deflater.deflateBlock(job.window, job.input, job.last, job.output);
+        if (!worker.check.inflatesTo(job.window, job.input, job.last, job.output))
+            throw MarkMismatch("deflate: a block does not inflate to its input");
     } catch (...) {
         job.failure = std::current_exception();  // thrown where the output is collected
     }

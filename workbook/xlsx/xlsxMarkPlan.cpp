@@ -6,8 +6,12 @@
 #include <limits>
 
 #include "serials/serialText.h"
+#include "workbook/cellFlag.h"
+#include "workbook/xlsx/entryStream.h"
 #include "workbook/xlsx/flagCell.h"
-#include "workbook/xlsx/trailingRewrite.h"
+#include "workbook/xlsx/parallelDeflate.h"
+#include "workbook/xlsx/partEdits.h"
+#include "workbook/xlsx/sheetScanner.h"
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/xmlText.h"
 #include "workbook/xlsx/zipBytes.h"
@@ -26,16 +30,11 @@ struct ToMark {
     std::string style;
 };
 
-// Whether a flag of this kind is marked alike whatever the rest of its column holds.
-bool kindKnown(ValueKind kind) { return kind == ValueKind::Number || kind == ValueKind::Text; }
-
 PartEdit editOf(const ToMark& m, const FlagColumn& column) {
     const std::string cell = markedFlagCell(m.row, column, m.style);
     if (m.row.flag) return {m.row.flag->begin, m.row.flag->end, cell};
     return {m.row.flagPlace, m.row.flagPlace, cell};
 }
-
-constexpr std::uint64_t kSettleStep = 1 << 16;
 
 std::string styleOf(std::string_view attributes) { return std::string(rawAttribute(attributes, "s").value_or("")); }
 
@@ -110,24 +109,55 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
+// A flag cell's XML (as the mark writes it, or as the part held it) read alone, in a row of its
+// own after an empty cell just left of column `col`, so that a cell without a reference reads in
+// that column as it did among its row's cells. The row states no number, so that the cell's own
+// is taken as the scan took it in the part. It must read as exactly one cell. Throws MarkMismatch.
+ScannedCell cellAlone(std::string_view xml, std::uint32_t row, std::uint32_t col, const SharedStrings& strings) {
+    const std::string before = col == 0 ? std::string() : "<c r=\"" + columnName(col - 1) + "1\"/>";
+    const std::string sheet =
+        "<worksheet><sheetData><row>" + before + std::string(xml) + "</row></sheetData></worksheet>";
+    ChunkedBytes bytes(sheet);
+    SheetScanner scanner(bytes, strings);
+    ScannedRow read;
+    const std::size_t cells = before.empty() ? 1 : 2;
+    const std::string which = "flag cell of row " + std::to_string(row);
+    try {
+        if (!scanner.next(read) || read.cells.size() != cells) mismatch(which + " is not one cell");
+        ScannedCell cell = std::move(read.cells.back());
+        if (scanner.next(read)) mismatch(which + " is not one cell");
+        return cell;
+    } catch (const BadXlsx& e) {
+        mismatch(which + " unreadable: " + e.what());
+    }
+}
+
+// Whether `bytes` are the planned file's, byte for byte.
+bool holdsExactly(const serials::Pieces& planned, std::string_view bytes) {
+    if (planned.size() != bytes.size()) return false;
+    std::size_t at = 0;
+    bool same = true;
+    planned.visit(0, planned.size(), [&](std::string_view piece) {
+        same = same && bytes.compare(at, piece.size(), piece) == 0;
+        at += piece.size();
+    });
+    return same;
+}
+
 }  // namespace
 
+// One read of the sheet finds the rows and works out each edit; only when there is one is the
+// part rewritten, after the read: a flag whose kind waits on the whole column (an empty one, a
+// truth value, an error) is written as the column is once it is read.
 MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(fileBytes) {
-    // The part is rewritten while it is read: the edits go to the rewrite as rows are read. An
-    // edit whose kind waits on the whole column (an empty flag, a truth value, an error) holds
-    // the rewrite, and every edit after it, until the column is read.
-    TrailingRewrite rewrite(book_);
-    EditFeed& feed = rewrite.feed();
-    std::vector<ToMark> held;
-    std::size_t edits = 0;
+    std::vector<ToMark> toMark;
     FlagColumn column;
     column.sharedOne = book_.strings().one();
     std::size_t numberFlags = 0, textFlags = 0, place = 0;
-    std::uint64_t settled = 0;
     std::optional<std::string> nearestStyle;
     RowDigest digest;
     ListWalk walk(book_);
-    column.col = walk.flagCol();
+    column.col = flagCol_ = walk.flagCol();
     const bool anyRow = serials::isSerialText(serial);  // otherwise no row holds it
     for (SheetRow r; walk.next(r); ++place) {
         const bool isSerial = anyRow && r.serialText == serial;
@@ -141,53 +171,75 @@ MarkPlan::MarkPlan(std::string_view fileBytes, std::string_view serial) : book_(
             marked_.push_back(place);
             if (r.state != FlagState::Burned) {
                 if (r.flag && r.flag->formula) throw BadXlsx(texts::formulaFlag);
-                ToMark m{r, nearestStyle ? *nearestStyle : styleOf(r.serialAttributes)};
-                ++edits;
-                if (held.empty() && kindKnown(kind)) {
-                    feed.add(editOf(m, column));
-                } else {
-                    held.push_back(std::move(m));
-                }
+                toMark.push_back({r, nearestStyle ? *nearestStyle : styleOf(r.serialAttributes)});
             }
         }
         if (r.flag) nearestStyle = styleOf(r.flag->attributes);
-        // Up to this row's flag, nothing more changes; said once in a while, not at every row.
-        const std::uint64_t point = r.flag ? r.flag->begin : r.flagPlace;
-        if (held.empty() && (point - settled >= kSettleStep || isSerial)) feed.settle(settled = point);
     }
     expected_ = digest.value() ^ walk.notSerials();
     listRows_ = place;
-    if (edits == 0) return;  // the rewrite is cancelled
+    if (toMark.empty()) return;
     column.texts = textFlags > numberFlags;
-    for (const ToMark& m : held) feed.add(editOf(m, column));
-    feed.finish();
-    file_ = withEntryReplaced(book_.zip(), book_.sheet(), rewrite.result());
+    std::vector<PartEdit> edits;
+    for (const ToMark& m : toMark) edits.push_back(editOf(m, column));
+    EntryStream part(book_.zip(), book_.sheet(), PartKind::Sheet);
+    EditedPart edited(part, edits);
+    DeflatedPart deflated = deflatePart(edited);  // each block checked against what it was fed
+    for (std::size_t i = 0; i < toMark.size(); ++i) checkEdit(toMark[i].row, edits[i].text, edited.replaced()[i]);
+    file_ = withEntryReplaced(book_.zip(), book_.sheet(), std::move(deflated));
+}
+
+// The edit of a marked row, judged alone: its text reads as a burned flag of the flag column; the
+// bytes it replaced read as the flag the plan read there (or were none, where the row had no flag
+// cell). Throws MarkMismatch.
+void MarkPlan::checkEdit(const SheetRow& row, std::string_view text, std::string_view replaced) {
+    const ScannedCell now = cellAlone(text, row.number, flagCol_, book_.strings());
+    if (now.col != flagCol_ || now.formula || serials::flagState(now.value) != FlagState::Burned)
+        mismatch("flag of row " + std::to_string(row.number) + " not burned");
+    if (!row.flag) {
+        // Where a cell goes among the row's cells is the scan's to tell: the row is read back.
+        if (!replaced.empty()) mismatch("a cell inserted in row " + std::to_string(row.number) + " replaced bytes");
+        readBack_ = true;
+        return;
+    }
+    const ScannedCell was = cellAlone(replaced, row.number, flagCol_, book_.strings());
+    if (was.col != flagCol_ || was.formula != row.flag->formula || !sameValue(was.value, row.flag->value))
+        mismatch("the edit of row " + std::to_string(row.number) + " replaced other bytes than its flag cell");
 }
 
 serials::SerialStatus MarkPlan::status() const {
     return serials::serialStatus(marked_.size(), burned_);
 }
 
-// Reads the new file alone: its rows must fold to what the plan folded from the old one.
+// The file read back must be the planned one, byte for byte, every entry but the sheet part as it
+// was. What the planned sheet part reads as follows from the plan's own checks: its deflated blocks
+// inflate to the bytes fed to the deflater, which are the old part's with the edits made, and each
+// edit replaced the flag cell of a marked row by a burned one. Where an edit inserted a cell, the
+// new file's rows are read back whole and must fold to what the plan folded from the old ones.
 void MarkPlan::verify(std::string_view newFile) const {
+    if (!file_ || !holdsExactly(*file_, newFile)) mismatch("the file read back is not the file planned");
     try {
         const XlsxBook after(newFile);
         checkPackage(book_, after);
-        RowDigest digest;
-        ListWalk now(after);
-        auto nextMarked = marked_.begin();
-        std::size_t place = 0;
-        for (SheetRow r; now.next(r); ++place) {
-            const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;
-            nextMarked += isMarked;
-            if (isMarked && r.state != FlagState::Burned)
-                mismatch("flag of row " + std::to_string(r.number) + " not burned");
-            digest.add(r, isMarked);
-        }
-        if (place != listRows_ || (digest.value() ^ now.notSerials()) != expected_) explainMismatch(after);
+        if (readBack_) readBack(after);
     } catch (const BadXlsx& e) {
         throw MarkMismatch(std::string("marked workbook unreadable: ") + e.what());
     }
+}
+
+// Reads the new file's rows alone: they must fold to what the plan folded from the old one.
+void MarkPlan::readBack(const XlsxBook& after) const {
+    RowDigest digest;
+    ListWalk now(after);
+    auto nextMarked = marked_.begin();
+    std::size_t place = 0;
+    for (SheetRow r; now.next(r); ++place) {
+        const bool isMarked = nextMarked != marked_.end() && *nextMarked == place;
+        nextMarked += isMarked;
+        if (isMarked && r.state != FlagState::Burned) mismatch("flag of row " + std::to_string(r.number) + " not burned");
+        digest.add(r, isMarked);
+    }
+    if (place != listRows_ || (digest.value() ^ now.notSerials()) != expected_) explainMismatch(after);
 }
 
 // Names the first difference, reading the old file beside the new one, row by row.

@@ -1,5 +1,7 @@
 #include "workbook/xlsx/xmlReader.h"
 
+#include <cstring>
+
 #include "workbook/xlsx/xlsxTexts.h"
 #include "workbook/xlsx/xmlText.h"
 
@@ -43,6 +45,14 @@ std::size_t XmlReader::find(std::string_view pattern, std::size_t from) {
 
 // The '>' that ends the tag at pos_, outside quoted attribute values.
 std::size_t XmlReader::tagEnd() {
+    // Most tags have no quote before their first '>': found with one search and one look.
+    if (const void* found = std::memchr(buffer_.data() + pos_ + 1, '>', buffer_.size() - pos_ - 1)) {
+        const char* tag = buffer_.data() + pos_;
+        const std::size_t gt = static_cast<const char*>(found) - tag;
+        std::size_t i = 1;
+        while (i < gt && tag[i] != '"' && tag[i] != '\'' && tag[i] != '<') ++i;
+        if (i == gt) return gt;
+    }
     char quote = 0;
     for (std::size_t i = 1;;) {
         const char* tag = buffer_.data() + pos_;
@@ -154,16 +164,23 @@ void XmlReader::skipElement() {
         }
         available(9);
         const std::string_view head(buffer_.data() + pos_, buffer_.size() - pos_);
-        if (head.starts_with("<?")) {
+        const char second = head.size() > 1 ? head[1] : '\0';
+        if (second != '?' && second != '!') {
+            // an element's tag: the common case, taken below
+        } else if (head.starts_with("<?")) {
             pos_ += find("?>", 2) + 2;
+            continue;
         } else if (head.starts_with("<!--")) {
             pos_ += find("-->", 4) + 3;
+            continue;
         } else if (head.starts_with("<![CDATA[")) {
             pos_ += find("]]>", 9) + 3;
-        } else if (head.starts_with("<!")) {
-            failDamaged("XML 中有文档类型声明（DTD）");
+            continue;
         } else {
-            const bool closing = head.starts_with("</");
+            failDamaged("XML 中有文档类型声明（DTD）");
+        }
+        {
+            const bool closing = second == '/';
             const std::size_t gt = tagEnd();
             const char first = buffer_[pos_ + (closing ? 2 : 1)];
             if (gt == (closing ? 2u : 1u) || isXmlBlank(first) || first == '/') failDamaged("XML 标记无效");
@@ -175,6 +192,12 @@ void XmlReader::skipElement() {
             pos_ += gt + 1;
         }
     }
+}
+
+std::string_view XmlReader::ahead(std::size_t n) {
+    if (!started_) start();
+    available(n);
+    return std::string_view(buffer_.data() + pos_, buffer_.size() - pos_);
 }
 
 // Whether at least `n` bytes from pos_ are in the buffer, after reading on as needed.

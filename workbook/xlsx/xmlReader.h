@@ -46,6 +46,11 @@ public:
                                                std::string_view parent);
     // Where the next token starts within the part.
     std::uint64_t offset() const { return base_ + pos_; }
+    // The bytes from the next token on, at least `n` of them where the part holds that many; valid
+    // until the next call. With take(), a caller reads a token of a shape it knows by itself.
+    std::string_view ahead(std::size_t n);
+    // Passes over `n` bytes of what ahead() gave: a whole token the caller has read.
+    void take(std::size_t n) { pos_ += n; }
 
 private:
     bool fill();
