@@ -105,12 +105,14 @@ void setNumber(CellValue& out, std::string_view text) {
     if (text.empty() || isXmlBlank(text.front()) || isXmlBlank(text.back())) text = trimmedXml(text);
     if (text.empty()) return;
     if (text.starts_with('+')) text.remove_prefix(1);
-    // Whole numbers of up to 15 digits are exact in a double: made without the general parse.
+    // Whole numbers of up to 15 digits are exact in a double: made without the general parse, and
+    // summed as an integer converted once (a chain of floating multiplies and adds, one a digit,
+    // stalled the scan at every number cell).
     if (text.size() <= 15 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        double whole = 0;
-        for (char c : text) whole = whole * 10 + (c - '0');
+        std::uint64_t whole = 0;
+        for (char c : text) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
         out.kind = ValueKind::Number;
-        out.number = whole;
+        out.number = static_cast<double>(whole);
         return;
     }
     const auto n = parsed<double>(text);
