@@ -183,7 +183,8 @@ void CompoundFile::chainStreams() {
             const std::size_t sectors = static_cast<std::size_t>(ceilDiv(streamSize(e.size, file_), unit));
             c.sectors = c.mini ? walk(miniFat_, e.start, sectors, miniOwner, who, miniOwner.size(), &clash)
                                : walk(fat_, e.start, sectors, owner_, who, sectorsInFile_, &clash);
-            for (const Extent& x : extents(i)) {
+            c.extents = extentsOf(c, static_cast<std::size_t>(e.size));
+            for (const Extent& x : c.extents) {
                 if (x.offset + x.length > file_.size()) failDamaged("文件被截断");
             }
         } catch (const BadWorkbook& bad) {
@@ -194,11 +195,9 @@ void CompoundFile::chainStreams() {
     }
 }
 
-// Where the stream's bytes lie in the file, in stream order, sectors that follow each other in
-// the file joined into one run.
-std::vector<CompoundFile::Extent> CompoundFile::extents(std::size_t entry) const {
-    const Chain& c = chains_[entry];
-    const std::size_t size = static_cast<std::size_t>(entries_[entry].size);
+// Where the bytes of a stream of `size` bytes on chain `c` lie in the file, in stream order,
+// sectors that follow each other in the file joined into one run.
+std::vector<CompoundFile::Extent> CompoundFile::extentsOf(const Chain& c, std::size_t size) const {
     std::vector<Extent> out;
     const auto add = [&](std::size_t offset, std::size_t length) {
         if (!out.empty() && out.back().offset + out.back().length == offset) {
@@ -236,7 +235,7 @@ std::optional<std::size_t> CompoundFile::rootStream(std::u16string_view name) co
 
 std::optional<std::string_view> CompoundFile::view(std::size_t entry) const {
     if (!chains_[entry].fault.empty()) throw BadWorkbook(chains_[entry].fault);
-    const std::vector<Extent> runs = extents(entry);
+    const std::vector<Extent>& runs = extents(entry);
     if (runs.empty()) return std::string_view();
     if (runs.size() > 1) return std::nullopt;
     return file_.substr(runs[0].offset, runs[0].length);

@@ -42,13 +42,14 @@ private:
         std::uint64_t size = 0;
         bool reachable = false;
     };
-    struct Chain {
-        std::vector<std::uint32_t> sectors;  // big or mini sectors, in order
-        bool mini = false;
-        std::string fault;  // why the stream cannot be read, when it cannot
-    };
     struct Extent {
         std::size_t offset, length;
+    };
+    struct Chain {
+        std::vector<std::uint32_t> sectors;  // big or mini sectors, in order
+        std::vector<Extent> extents;         // where they lie in the file, worked out once
+        bool mini = false;
+        std::string fault;  // why the stream cannot be read, when it cannot
     };
 
     std::size_t sectorOffset(std::uint32_t sector) const { return (std::size_t{sector} + 1) * sectorSize_; }
@@ -60,7 +61,8 @@ private:
     void markReachable();
     void readMiniStream();
     void chainStreams();
-    std::vector<Extent> extents(std::size_t entry) const;
+    std::vector<Extent> extentsOf(const Chain& c, std::size_t size) const;
+    const std::vector<Extent>& extents(std::size_t entry) const { return chains_[entry].extents; }
     Pieces patched(std::size_t entry, const Pieces& content) const;
     Pieces rebuilt(std::size_t replaced, const Pieces& content) const;
 

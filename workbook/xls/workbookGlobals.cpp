@@ -184,16 +184,6 @@ std::string SharedStrings::text(std::size_t index) const {
     return out;
 }
 
-bool SharedStrings::isEmpty(std::size_t index) const {
-    return std::binary_search(empties_.begin(), empties_.end(), index);
-}
-
-bool SharedStrings::isSerial(std::size_t index) const {
-    return !isEmpty(index) && !std::binary_search(notSerials_.begin(), notSerials_.end(), index);
-}
-
-bool SharedStrings::isOne(std::size_t index) const { return std::binary_search(ones_.begin(), ones_.end(), index); }
-
 std::optional<std::uint32_t> SharedStrings::one() const {
     if (ones_.empty()) return std::nullopt;
     return ones_.front();

@@ -2,6 +2,7 @@
 // shared-string table.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,9 +31,14 @@ public:
 
     std::size_t size() const { return size_; }
     std::string text(std::size_t index) const;
-    bool isEmpty(std::size_t index) const;
-    bool isOne(std::size_t index) const;       // exactly "1"
-    bool isSerial(std::size_t index) const;    // isSerialText would hold for its text
+    // Asked of every row's cells: kept in line.
+    bool isEmpty(std::size_t index) const { return std::binary_search(empties_.begin(), empties_.end(), index); }
+    bool isOne(std::size_t index) const {  // exactly "1"
+        return std::binary_search(ones_.begin(), ones_.end(), index);
+    }
+    bool isSerial(std::size_t index) const {  // isSerialText would hold for its text
+        return !isEmpty(index) && !std::binary_search(notSerials_.begin(), notSerials_.end(), index);
+    }
     std::optional<std::uint32_t> one() const;  // the first string "1", if any
     // The texts of the strings `sortedIndices` (ascending, repeats allowed), in one walk of the table.
     std::vector<std::string> texts(const std::vector<std::uint32_t>& sortedIndices) const;
