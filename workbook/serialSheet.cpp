@@ -29,8 +29,8 @@ public:
 
 namespace {
 
-// Up to this many serials left, the count asks the burned set of each; beyond, it makes the burned
-// serials' texts once (a burned set of texts is looked through from its first for each question).
+// Up to this many serials left, the count asks the burned set of each (its texts are looked
+// through from the first for each question); beyond, it makes the burned serials' texts once.
 constexpr std::size_t kAskedOneByOne = 16;
 
 // What one walk over the rows tells: the counts, the first row whose own flag is free, and the
@@ -163,19 +163,18 @@ public:
 
     SheetStats stats() const override { return summary_.stats; }
 
-    // The distinct serials of rows with a free flag that no burned row holds.
+    // The distinct serials of rows with a free flag that no burned row holds. Few left, the usual
+    // list's state, each is asked of the burned set as it is kept; more, the burned serials' texts
+    // are made once.
     std::size_t freeCount() const override {
         std::unordered_set<std::string> offered = summary_.free.texts(rows_.strings());
         if (summary_.burned.empty()) return offered.size();
-        // Few serials left, the usual list's state: each is asked of the burned set as it is kept,
-        // without making the texts of every burned serial.
-        if (offered.size() <= kAskedOneByOne) {
-            std::erase_if(offered,
-                          [&](const std::string& s) { return summary_.burned.holds(SerialKey(s, rows_.strings())); });
-            return offered.size();
-        }
-        const std::unordered_set<std::string> burned = summary_.burned.texts(rows_.strings());
-        std::erase_if(offered, [&](const std::string& s) { return burned.count(s) > 0; });
+        const bool oneByOne = offered.size() <= kAskedOneByOne;
+        std::unordered_set<std::string> burned;
+        if (!oneByOne) burned = summary_.burned.texts(rows_.strings());
+        std::erase_if(offered, [&](const std::string& s) {
+            return oneByOne ? summary_.burned.holds(SerialKey(s, rows_.strings())) : burned.count(s) > 0;
+        });
         return offered.size();
     }
 
